@@ -1,0 +1,79 @@
+// Square numbering, bitboards, the bit operations and every precomputed geometric table.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+using Bitboard = uint64_t;
+
+// Squares run from a8 (0) to h1 (63), rank by rank; square s is bit 63 - s of a bitboard.
+constexpr int NoSquare = 64;
+constexpr int NoDirection = 8;
+constexpr Bitboard AllSquares = ~Bitboard(0);
+
+enum Colour : uint8_t { White = 0, Black = 1 };
+
+// Compass directions: odd indices are diagonals, even ones straight lines.
+enum Compass : uint8_t {
+  DirEast = 0, DirNorthEast = 1, DirNorth = 2, DirNorthWest = 3,
+  DirWest = 4, DirSouthWest = 5, DirSouth = 6, DirSouthEast = 7
+};
+
+constexpr Bitboard SquareBit(int square) { return Bitboard(1) << (63 - square); }
+constexpr int File(int square) { return square & 7; }
+constexpr int Row(int square) { return square >> 3; }
+constexpr int FlipSquare(int square) { return square ^ 56; }
+constexpr bool IsDiagonal(int direction) { return direction & 1; }
+
+extern Bitboard SquareMask[64];
+extern Bitboard NorthFile[64];
+extern Bitboard SouthFile[64];
+extern uint8_t NextSquare[16][64];
+extern Bitboard PawnAttacks[64][2];
+extern Bitboard KnightAttacks[64];
+extern Bitboard KingAttacks[64];
+extern Bitboard BishopRays[64];
+extern Bitboard RookRays[64];
+extern Bitboard Between[64][64];
+extern uint8_t Direction[64][64];
+extern Bitboard Ray[64][8];
+extern int32_t Distance[64][64];
+extern Bitboard WhitePawnSquare[64];
+extern Bitboard BlackPawnSquare[64];
+extern const Bitboard BishopMask[64];
+extern const Bitboard RookMask[64];
+extern const uint64_t BishopMagic[64];
+extern const uint64_t RookMagic[64];
+extern Bitboard BishopAttackTable[64][512];
+extern Bitboard RookAttackTable[64][4096];
+extern const uint8_t LsbTable[64];
+
+// Builds every table above that is not constant data. Called once at start-up.
+void InitTables();
+
+// Square of the least significant set bit, by a folded 32-bit multiply. The set must not be empty.
+inline int LsbSquare(Bitboard set) {
+  const Bitboard x = set ^ (set - 1);
+  const uint32_t fold = uint32_t(x) ^ uint32_t(x >> 32);
+  return LsbTable[(fold * 0x78291ACFu) >> 26];
+}
+
+inline int PopLsb(Bitboard& set) {
+  const int square = LsbSquare(set);
+  set &= set - 1;
+  return square;
+}
+
+inline int PopCount(Bitboard set) { return std::popcount(set); }
+
+inline Bitboard BishopAttacks(int square, Bitboard occupancy) {
+  return BishopAttackTable[square][((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55];
+}
+
+inline Bitboard RookAttacks(int square, Bitboard occupancy) {
+  return RookAttackTable[square][((occupancy & RookMask[square]) * RookMagic[square]) >> 52];
+}
+
+inline Bitboard QueenAttacks(int square, Bitboard occupancy) {
+  return BishopAttacks(square, occupancy) | RookAttacks(square, occupancy);
+}

@@ -1,0 +1,114 @@
+// The board record, piece codes, position keys, piece placement primitives and FEN.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/bitboard.h"
+
+// A move word: from (bits 0-5), to (6-11), piece (12-15), captured (16-19), promotion (20-23).
+using MoveCode = uint32_t;
+
+// Piece code = 2 x type + colour; 0 is an empty square.
+enum PieceCode : uint8_t {
+  NoPiece = 0,
+  WhitePawn = 2, BlackPawn = 3,
+  WhiteKnight = 4, BlackKnight = 5,
+  WhiteBishop = 6, BlackBishop = 7,
+  WhiteRook = 8, BlackRook = 9,
+  WhiteQueen = 10, BlackQueen = 11,
+  WhiteKing = 12, BlackKing = 13
+};
+
+enum PieceType : uint8_t { Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6 };
+
+constexpr int PieceColour(int code) { return code & 1; }
+constexpr int PieceTypeOf(int code) { return code >> 1; }
+constexpr int MakePiece(int type, int colour) { return 2 * type + colour; }
+
+extern const int32_t PieceValue[16];
+
+// Castling byte: rights in bits 0-3, has-castled marks in bits 4-7.
+enum CastleBits : uint8_t {
+  CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8,
+  CastledWhiteShort = 16, CastledWhiteLong = 32, CastledBlackShort = 64, CastledBlackLong = 128
+};
+
+// One undo record: the board's values before the move it records. Move 0 marks a null move,
+// whose key field is not written.
+struct UndoEntry {
+  uint64_t hashKey;
+  Bitboard checkers;
+  MoveCode move;
+  int32_t fifty;
+  uint8_t castling;
+  uint8_t epSquare;
+};
+
+// The undo stack holds the game's moves and the search's on top of them. A game move that would
+// leave less than SearchHeadroom free entries drops the oldest record first (see PlayGameMove).
+constexpr int UndoCapacity = 1024;
+constexpr int SearchHeadroom = 128;
+
+// The position record, copied by value (undo stack included) wherever a private copy is needed.
+// Invariants: pieces[c] is exactly the squares whose mailbox holds c; occupied[] is the union per
+// colour; pieceCount, material and kingSquare agree with the mailbox; checkers is the set of
+// enemy pieces attacking the king of the side to move; hashKey is the XOR of PieceKey over the
+// pieces, with SideKey when Black is to move.
+struct Board {
+  Bitboard pieces[14];
+  Bitboard occupied[2];
+  uint8_t mailbox[64];
+  uint8_t castling;
+  Bitboard checkers;
+  int32_t pieceCount[14];
+  uint8_t epSquare;
+  int32_t fifty;
+  uint64_t hashKey;
+  uint8_t kingSquare[2];
+  int32_t material[2];
+  int32_t ply;
+  uint8_t side;
+  int32_t undoCount;
+  UndoEntry undo[UndoCapacity];
+};
+
+extern uint64_t PieceKey[64][14];
+extern uint64_t SideKey;
+extern uint32_t RandState;
+
+uint64_t Rand64();
+void InitHashKeys();
+
+inline Bitboard Occupancy(const Board& board) { return board.occupied[White] | board.occupied[Black]; }
+
+void ClearBoard(Board& board);
+
+inline void PutPiece(Board& board, int square, int code) {
+  board.mailbox[square] = uint8_t(code);
+  board.pieces[code] ^= SquareBit(square);
+  board.occupied[code & 1] ^= SquareBit(square);
+  board.hashKey ^= PieceKey[square][code];
+}
+
+inline void RemovePiece(Board& board, int square) {
+  const int code = board.mailbox[square];
+  board.mailbox[square] = 0;
+  board.pieces[code] ^= SquareBit(square);
+  board.occupied[code & 1] ^= SquareBit(square);
+  board.hashKey ^= PieceKey[square][code];
+}
+
+// All pieces of the colour that attack the square, sliding lines judged on the given occupancy.
+// Pieces are taken from the bitboards whatever the occupancy says.
+Bitboard AttackersOf(const Board& board, int square, int colour, Bitboard occupancy);
+
+int ReadFen(Board& board, const char* text);
+void SetInitialPosition(Board& board);
+std::string WriteFen(const Board& board);
+std::string SquareName(int square);
+
+// Recomputes every derived field from the mailbox and compares; for tests and debug checks.
+bool BoardIsConsistent(const Board& board);
+
+extern const char* const InitialFen;

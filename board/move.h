@@ -1,0 +1,30 @@
+// The move word and the move texts: coordinate notation in and out, SAN out.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr MoveCode MakeMoveCode(uint8_t from, uint8_t to, uint8_t piece, uint8_t captured,
+                                uint8_t promotion) {
+  return MoveCode(from) | MoveCode(to) << 6 | MoveCode(piece) << 12 | MoveCode(captured) << 16 |
+         MoveCode(promotion) << 20;
+}
+
+constexpr int MoveFrom(MoveCode move) { return move & 63; }
+constexpr int MoveTo(MoveCode move) { return (move >> 6) & 63; }
+constexpr int MovePiece(MoveCode move) { return (move >> 12) & 15; }
+constexpr int MoveCaptured(MoveCode move) { return (move >> 16) & 15; }
+constexpr int MovePromotion(MoveCode move) { return (move >> 20) & 15; }
+// Captures or promotes: the moves keyed by their exchange value.
+constexpr bool IsTactical(MoveCode move) { return (move & 0xFF0000) != 0; }
+
+// Buffers of this size hold any move text.
+constexpr int MoveTextSize = 16;
+
+// Coordinate notation ("e2e4", "e7e8q"); returns the buffer.
+char* MoveToText(MoveCode move, char* buffer);
+// Standard algebraic notation of a legal move in the position before it (no check signs).
+char* MoveToSan(const Board& board, MoveCode move, char* buffer);
+// The move word of a coordinate text, or 0 when the text is not one. Legality is not tested.
+MoveCode ParseMove(const Board& board, const char* text);

@@ -1,0 +1,14 @@
+// Perft, board mirroring and the board and attack displays.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr int MaxPerftDepth = 63;
+
+uint64_t Perft(Board& board, int depth);
+void PerftCommand(const Board& board, int depth);
+void MirrorBoard(Board& board);
+void ShowBoard(const Board& board);
+void ShowAttacks(const Board& board);

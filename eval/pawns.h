@@ -1,0 +1,26 @@
+// The pawn-structure cache and the terms computed from the pawns alone.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Everything derived from the pawns alone, keyed by the high 32 bits of the position key (which
+// only the pawns contribute to). Direct-mapped: a miss overwrites the slot.
+struct PawnEntry {
+  uint32_t key;
+  Bitboard passed;
+  Bitboard weak[2];
+  Bitboard attacks[2];
+  Bitboard neverAttacked[2];
+  // Row of the rearmost pawn per file, index file + 1; 0 (White) or 7 (Black) for no pawn.
+  int32_t rearRow[2][10];
+  int32_t score;
+};
+
+// Allocated and sized together with the transposition table. After every allocation all keys
+// are 0 except entry 0's, which is 1, so a never-written entry cannot match.
+extern PawnEntry* PawnTable;
+extern int32_t PawnEntryCount;
+
+const PawnEntry& ProbePawnEntry(const Board& board);

@@ -1,0 +1,56 @@
+// The search state shared by the drivers, the searches, the input poll and the reports.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/movegen.h"
+
+enum SearchModeValue : int32_t { ModeAnalyze = 1, ModeThink = 2, ModeEpdTest = 3 };
+enum StopValue : int32_t { StopNone = 0, StopAbort = 1, StopMoveNow = 2 };
+
+constexpr int32_t MateScore = 32767;
+constexpr int32_t MateThreshold = 32717;
+constexpr int32_t InfScore = 50000;
+
+// A principal variation: a node at ply p leaves its line in PvTable[p].
+constexpr int PvCapacity = 66;
+struct PvLine {
+  MoveCode moves[PvCapacity];
+  int32_t count;
+};
+
+// One record per root move searched in the current iteration, in the order they were tried.
+constexpr int MultiPvCapacity = 128;
+struct MultiPvEntry {
+  PvLine line;
+  int32_t score;
+  uint8_t reported;
+};
+
+extern int32_t SearchMode;
+extern int32_t StopRequest;
+extern int32_t SearchStartTicks;
+extern uint64_t NodeCount;
+extern uint64_t QNodeCount;
+extern int32_t IterationDepth;
+extern PvLine BestPv;
+extern PvLine PvTable[PvCapacity];
+extern MultiPvEntry MultiPvTable[MultiPvCapacity];
+extern int32_t MultiPV;
+
+// Time budget of the next search, in milliseconds.
+extern int32_t SoftLimitMs;
+extern int32_t HardLimitMs;
+extern int32_t IncrementMs;
+
+// Killer move per ply and history counter per piece code and destination.
+extern MoveCode KillerMoves[MaxPly];
+extern int32_t HistoryTable[14][64];
+
+// The one board the whole search runs on.
+extern Board SearchBoard;
+
+// Called by the searches every 1024 nodes: applies the hard time limit and obeys the few
+// commands that must act during a search.
+void PollInput();

@@ -1,0 +1,36 @@
+// The transposition table, and the sizing of both hash tables (main and pawn).
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+enum Bound : uint8_t { BoundUpper = 16, BoundLower = 32, BoundExact = 64 };
+enum Marks : uint8_t { MarkSingleReply = 1, MarkMateThreat = 2 };
+
+// One slot per key, no buckets. The lock is the low 32 bits of the TableKey; an entry is replaced
+// unless it holds a deeper result of the same root search (same HashAge).
+struct TransEntry {
+  uint8_t age;
+  uint16_t depth;
+  int32_t score;
+  uint8_t marks;
+  uint32_t lock;
+  MoveCode move;
+  uint8_t bound;
+};
+
+extern TransEntry* TransTable;
+extern int32_t HashEntryCount;
+extern uint8_t HashAge;
+
+inline uint64_t TableKey(const Board& board) {
+  return board.hashKey ^ board.castling ^ board.epSquare;
+}
+
+void AllocHashTables();
+// Returns false (and keeps the existing tables) when the size is refused or cannot be allocated.
+bool ResizeHashTables(int32_t megabytes);
+
+const TransEntry* ProbeHash(const Board& board);
+void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply);
