@@ -1,0 +1,13 @@
+// The input poll during a search and the time budget with its commands.
+#pragma once
+
+#include <cstdint>
+
+int32_t CalcTimePerMove(int32_t restMs, int32_t incrementMs);
+
+// Clock commands of the command loop.
+void TimeCommand(const char* line);
+void LevelCommand(const char* line);
+void StCommand(const char* line);
+// The clock words of "go"; the side to move decides which of them count.
+void GoClockWords(const char* line, int side);
