@@ -6,7 +6,9 @@
 #include "board/board.h"
 #include "board/movegen.h"
 
-enum SearchModeValue : int32_t { ModeAnalyze = 1, ModeThink = 2, ModeEpdTest = 3 };
+// ModeFixedDepth is for tools, tests and benchmarks: the poll neither reads input nor applies a
+// time limit in it.
+enum SearchModeValue : int32_t { ModeFixedDepth = 0, ModeAnalyze = 1, ModeThink = 2, ModeEpdTest = 3 };
 enum StopValue : int32_t { StopNone = 0, StopAbort = 1, StopMoveNow = 2 };
 
 constexpr int32_t MateScore = 32767;
