@@ -11,3 +11,6 @@ void LevelCommand(const char* line);
 void StCommand(const char* line);
 // The clock words of "go"; the side to move decides which of them count.
 void GoClockWords(const char* line, int side);
+
+// Sets MultiPV from a "setoption name MultiPV value N" line; other options are left alone.
+void SetMultiPvFromLine(const char* line);

@@ -1,0 +1,207 @@
+// Console services over POSIX: output and log, bright text, the buffered input reader with its
+// non-blocking test, the clock and the command-word helpers.
+#include "shell/console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+int UciMode = 0;
+int XboardMode = 0;
+int ForceMode = 0;
+int InputIsPipe = 0;
+FILE* LogFile = nullptr;
+
+namespace {
+
+// Known before the console is set up, since the banner is printed first.
+const bool StdoutIsTerminal = isatty(STDOUT_FILENO);
+
+// Standard input is read through this buffer, so that InputWaiting can see lines that have
+// arrived in one read but not been handed out yet.
+char InputBuffer[1 << 16];
+size_t InputStart = 0;
+size_t InputEnd = 0;
+bool InputClosed = false;
+
+const auto ProcessStart = std::chrono::steady_clock::now();
+
+void WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, text, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed console: the output is lost, the engine goes on
+    }
+    text += written;
+    length -= size_t(written);
+  }
+}
+
+void LogText(const char* text, size_t length) {
+  if (!LogFile) return;
+  fwrite(text, 1, length, LogFile);
+  fflush(LogFile);
+}
+
+// Refills the buffer with one read; false at the end of input.
+bool FillInput() {
+  if (InputClosed) return false;
+  if (InputStart == InputEnd) InputStart = InputEnd = 0;
+  if (InputEnd == sizeof InputBuffer) {
+    memmove(InputBuffer, InputBuffer + InputStart, InputEnd - InputStart);
+    InputEnd -= InputStart;
+    InputStart = 0;
+  }
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, InputBuffer + InputEnd, sizeof InputBuffer - InputEnd);
+    if (got > 0) {
+      InputEnd += size_t(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    InputClosed = true;
+    return false;
+  }
+}
+
+}  // namespace
+
+void OpenLog() {
+  if (!LogFile) LogFile = fopen("tavin.log", "a");
+}
+
+void CloseLog() {
+  if (LogFile) fclose(LogFile);
+  LogFile = nullptr;
+}
+
+void Emit(const char* text) {
+  const size_t length = strlen(text);
+  WriteAll(STDOUT_FILENO, text, length);
+  LogText(text, length);
+}
+
+void EmitF(const char* format, ...) {
+  char text[8192];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Emit(text);
+}
+
+void LogOnlyF(const char* format, ...) {
+  if (!LogFile) return;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  LogText(text, strlen(text));
+}
+
+void SetHighlight(bool on) {
+  if (StdoutIsTerminal) WriteAll(STDOUT_FILENO, on ? "\033[1;97m" : "\033[0m", on ? 7 : 4);
+}
+
+void InitConsoleInput() {
+  if (!isatty(STDIN_FILENO)) {
+    InputIsPipe = 1;
+    UciMode = 1;
+  }
+  // Output goes straight to the file descriptor (Emit writes each text at once); a front end
+  // that goes away must not kill the engine with a signal.
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool InputWaiting() {
+  if (InputStart < InputEnd || InputClosed) return true;
+  pollfd request{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&request, 1, 0);
+  // A failed poll counts as waiting input, so that the read meets the failure at once.
+  return ready != 0;
+}
+
+bool ReadInputLine(char* buffer) {
+  size_t length = 0;
+  bool lineEnd = false;
+  while (!lineEnd && length < InputLineSize - 1) {
+    if (InputStart == InputEnd && !FillInput()) break;
+    const char c = InputBuffer[InputStart++];
+    buffer[length++] = c;
+    lineEnd = (c == '\n');
+  }
+  if (length == 0) {
+    buffer[0] = '\0';
+    return false;
+  }
+  LogText(buffer, length);
+  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) length--;
+  buffer[length] = '\0';
+  return true;
+}
+
+int32_t NowMs() {
+  const auto elapsed = std::chrono::steady_clock::now() - ProcessStart;
+  return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool MatchCommand(const char* line, const char* keyword, int minLength) {
+  int length = 0;
+  while (line[length] != '\0' && line[length] != ' ') {
+    if (keyword[length] != line[length]) return false;
+    length++;
+  }
+  return length >= minLength;
+}
+
+std::string_view NthWord(const char* line, int n) {
+  const char* p = line;
+  for (int index = 0;; index++) {
+    while (*p == ' ') p++;
+    if (*p == '\0') return {};
+    const char* start = p;
+    while (*p != '\0' && *p != ' ') p++;
+    if (index == n) return {start, size_t(p - start)};
+  }
+}
+
+const char* RestAfterWord(const char* line, int n) {
+  const std::string_view word = NthWord(line, n);
+  if (word.empty()) return line + strlen(line);
+  const char* p = word.data() + word.size();
+  while (*p == ' ') p++;
+  return p;
+}
+
+int32_t WordToInt(std::string_view word, int32_t fallback) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') first++;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end == first) return fallback;
+  if (error == std::errc::result_out_of_range) return (first < last && *first == '-') ? INT32_MIN : INT32_MAX;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return int32_t(value);
+}
+
+double WordToDouble(std::string_view word, double fallback) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') first++;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end == first || error != std::errc()) return fallback;
+  return value;
+}

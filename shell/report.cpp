@@ -1,0 +1,113 @@
+// Search reports: the position echo, the iteration report in both protocols, the final move.
+#include "shell/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "search/state.h"
+#include "shell/console.h"
+
+namespace {
+
+// Appends printf-formatted text to a fixed line buffer, dropping what does not fit.
+struct LineBuffer {
+  char text[8192];
+  size_t length = 0;
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int written = vsnprintf(text + length, sizeof text - length, format, args);
+    va_end(args);
+    if (written > 0) length = std::min(sizeof text - 1, length + size_t(written));
+  }
+};
+
+void PrintUciReport(int depth) {
+  const int32_t elapsed = NowMs() - SearchStartTicks;
+  const uint64_t nodes = NodeCount + QNodeCount;
+  for (MultiPvEntry& entry : MultiPvTable) entry.reported = 0;
+  for (int k = 1; k <= MultiPV; k++) {
+    int chosen = -1;
+    for (int i = 0; i < MultiPvCapacity && MultiPvTable[i].line.count > 0; i++) {
+      const MultiPvEntry& entry = MultiPvTable[i];
+      if (entry.reported || entry.score <= -InfScore) continue;
+      if (chosen < 0 || entry.score > MultiPvTable[chosen].score) chosen = i;
+    }
+    if (chosen < 0) continue;
+    MultiPvEntry& entry = MultiPvTable[chosen];
+    entry.reported = 1;
+    LineBuffer out;
+    out.Add("info multipv %d depth %d score", k, depth);
+    if (entry.score > MateThreshold) out.Add(" mate %d", (MateScore - entry.score) / 2 + 1);
+    else if (entry.score < -MateThreshold) out.Add(" mate -%d", (MateScore + entry.score) / 2);
+    else out.Add(" cp %d", entry.score);
+    out.Add(" nodes %llu time %d pv ", (unsigned long long)nodes, elapsed);
+    char move[MoveTextSize];
+    for (int i = 0; i < entry.line.count; i++) out.Add("%s ", MoveToText(entry.line.moves[i], move));
+    out.Add("\n");
+    Emit(out.text);
+  }
+  if (elapsed >= 1) {
+    EmitF("info time %d nodes %llu nps %llu\n", elapsed, (unsigned long long)nodes,
+          (unsigned long long)(nodes / uint64_t(elapsed) * 1000));
+  }
+}
+
+void PrintXboardReport(const Board& root, int depth, int score, const char* mark) {
+  const int32_t elapsed = NowMs() - SearchStartTicks;
+  LineBuffer out;
+  out.Add(" %2d %9d  %7d  %12llu \t", depth, score, elapsed / 10,
+          (unsigned long long)(NodeCount + QNodeCount));
+  Board copy = root;
+  int number = copy.ply / 2 + 1;
+  char san[MoveTextSize];
+  for (int i = 0; i < BestPv.count; i++) {
+    const MoveCode move = BestPv.moves[i];
+    if (!IsLegalMove(copy, move)) break;
+    if (copy.side == White) out.Add("%d. ", number++);
+    else if (i == 0) out.Add("%d. ... ", number++);
+    out.Add("%s", MoveToSan(copy, move, san));
+    MakeMove(copy, move);
+    if (copy.checkers) {
+      if (score + i == MateScore - 1 || i == score + MateScore - 1) {
+        out.Add("#%sMate in %d}", score > 0 ? " {+" : " {-", i / 2 + 1);
+      } else {
+        out.Add("+");
+      }
+    }
+    if (i == 0) out.Add("%s", mark);
+    out.Add(" ");
+  }
+  out.Add("\n");
+  Emit(out.text);
+}
+
+}  // namespace
+
+void PrintPositionEcho(const Board& board) {
+  Emit("\n");
+  Emit(WriteFen(board).c_str());
+  Emit("\n\n");
+}
+
+void PrintReport(const Board& root, int depth, int score, const char* mark) {
+  if (UciMode) PrintUciReport(depth);
+  else PrintXboardReport(root, depth, score, mark);
+}
+
+void PrintBestMove(MoveCode move) {
+  char text[MoveTextSize];
+  MoveToText(move, text);
+  if (UciMode) {
+    EmitF("\nbestmove %s\n", text);
+    return;
+  }
+  SetHighlight(true);
+  EmitF("\nmove %s\n\n", text);
+  SetHighlight(false);
+}

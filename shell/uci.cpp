@@ -1,0 +1,75 @@
+// The UCI command set.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "search/state.h"
+#include "search/tt.h"
+#include "shell/commands.h"
+#include "shell/console.h"
+#include "shell/poll.h"
+
+namespace {
+
+// Plays the move words of a position command from word n on. A word that is no legal move ends
+// the list: the moves before it stand, it and the rest are ignored, and one line says so.
+void PlayMoveWords(const char* line, int n) {
+  for (;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty()) return;
+    const std::string text(word);
+    const MoveCode move = ParseMove(GameBoard, text.c_str());
+    if (move == 0 || !IsLegalMove(GameBoard, move)) {
+      EmitF(UciMode ? "info string illegal move %s ignored with the moves after it\n"
+                    : "Illegal move %s ignored with the moves after it\n",
+            text.c_str());
+      return;
+    }
+    PlayGameMove(GameBoard, move);
+  }
+}
+
+}  // namespace
+
+void UciCommand(const char*) {
+  UciMode = 1;
+  XboardMode = 0;
+  Emit("id name ");
+  Emit("Tavin 5.8.5 QZ");
+  Emit("\n");
+  Emit("id author Quillane\n");
+  Emit("option name Hash type spin default 1 min 1 max 1024\n");
+  EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);
+  Emit("uciok\n");
+}
+
+void IsreadyCommand(const char*) { Emit("readyok\n"); }
+
+void SetoptionCommand(const char* line) {
+  const std::string_view name = NthWord(line, 2);
+  if (name == "MultiPV") {
+    SetMultiPvFromLine(line);
+  } else if (name == "Hash") {
+    const std::string_view value = NthWord(line, 4);
+    if (value.empty()) return;
+    // The range the option announces.
+    const int32_t megabytes = std::clamp(WordToInt(value, 1), 1, 1024);
+    ResizeHashTables(megabytes);
+  }
+}
+
+void PositionCommand(const char* line) {
+  const std::string_view how = NthWord(line, 1);
+  if (how == "startpos") {
+    SetInitialPosition(GameBoard);
+    PlayMoveWords(line, 3);
+  } else if (how == "fen") {
+    // The position starts after "position fen "; ReadFen ignores what follows its fields.
+    ReadFen(GameBoard, strlen(line) > 13 ? line + 13 : "");
+    const char* moves = strstr(line, "moves");
+    if (moves) PlayMoveWords(moves, 1);
+  }
+}
