@@ -40,6 +40,8 @@ extern PvLine BestPv;
 extern PvLine PvTable[PvCapacity];
 extern MultiPvEntry MultiPvTable[MultiPvCapacity];
 extern int32_t MultiPV;
+// Set by the UCI "go infinite": the think then answers only after "stop" (or "quit").
+extern int InfiniteSearch;
 
 // Time budget of the next search, in milliseconds.
 extern int32_t SoftLimitMs;

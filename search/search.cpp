@@ -1,0 +1,355 @@
+// Quiescence search, principal-variation alpha-beta search, root iteration and the fixed-depth
+// driver, all on the one search board.
+#include "search/search.h"
+
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/ordering.h"
+#include "search/see.h"
+#include "search/tt.h"
+#include "shell/console.h"
+
+namespace {
+
+constexpr int NullReduction = 4;
+constexpr int AspirationMargin = 50;
+constexpr int MultiPvMargin = 1200;
+constexpr int PollInterval = 1024;
+
+// Mated side to move at ply p scores p - MateScore.
+constexpr int MatedScore(int ply) { return ply - MateScore; }
+
+inline void CountPoll() {
+  if ((NodeCount + QNodeCount) % PollInterval == 0) PollInput();
+}
+
+// line = move followed by the child's line.
+inline void LinkPv(PvLine& line, MoveCode move, const PvLine& child) {
+  line.moves[0] = move;
+  int count = child.count;
+  if (count > PvCapacity - 1) count = PvCapacity - 1;
+  for (int i = 0; i < count; i++) line.moves[i + 1] = child.moves[i];
+  line.count = count + 1;
+}
+
+// A white pawn arriving on the seventh rank or a black one on the second.
+inline bool IsPawnToSeventh(MoveCode move) {
+  const int to = MoveTo(move);
+  const int piece = MovePiece(move);
+  return (piece == WhitePawn && Row(to) == 1) || (piece == BlackPawn && Row(to) == 6);
+}
+
+inline bool IsInsufficientMaterial(const Board& board) {
+  const int white = board.material[White];
+  const int black = board.material[Black];
+  if (white == 0 && black == 0) return true;
+  if (board.pieceCount[WhitePawn] || board.pieceCount[BlackPawn]) return false;
+  return (white == 0 && black < 600) || (black == 0 && white < 600);
+}
+
+// One earlier occurrence since the last capture or pawn move counts as a draw; a null move on
+// the way back gives no verdict, since the positions behind it were not reached by play.
+inline bool IsRepetition(const Board& board) {
+  int count = 1;
+  for (int i = board.undoCount - 1; i >= 0; i--) {
+    const UndoEntry& entry = board.undo[i];
+    if (entry.move == 0) return false;
+    if (entry.hashKey == board.hashKey) count++;
+    if (MoveCaptured(entry.move) || PieceTypeOf(MovePiece(entry.move)) == Pawn || i == 0)
+      return count >= 2;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Quiescence(int alpha, int beta, int ply, int q) {
+  Board& board = SearchBoard;
+  PvTable[ply].count = 0;
+  QNodeCount++;
+  CountPoll();
+  if (ply >= MaxPly) return 0;
+
+  const bool inCheck = board.checkers != 0;
+
+  // stand pat
+  if (!inCheck) {
+    const int standPat = Evaluate(board, alpha, beta);
+    if (standPat > alpha) {
+      if (standPat >= beta) return beta;
+      alpha = standPat;
+    }
+  }
+
+  MoveList& list = PlyMoves[ply];
+  if (inCheck) {
+    GenerateAll(list, board);
+  } else {
+    GenerateCaptures(list, board);
+    if (q <= 2) GenerateChecks(list, board);
+  }
+  ScoreMoves(list, board, 0, KillerMoves[ply]);
+
+  int searched = 0;
+  for (int start = 0; start < list.count; start++) {
+    PickMove(list, start);
+    const MoveCode move = list.entries[start].move;
+
+    // exchange pruning: a tactical move's key already holds its exchange value
+    if (!inCheck && q >= 1) {
+      const int exchange = IsTactical(move) ? list.entries[start].sortKey - TacticalKey
+                                            : StaticExchange(board, move);
+      if (exchange < 0) continue;
+    }
+
+    MakeMove(board, move);
+    searched++;
+    const int score = -Quiescence(-beta, -alpha, ply + 1, q + 1);
+    UnmakeMove(board);
+    if (StopRequest != StopNone) return alpha;
+
+    if (score > alpha) {
+      LinkPv(PvTable[ply], move, PvTable[ply + 1]);
+      alpha = score;
+      if (alpha >= beta) break;
+    }
+  }
+
+  if (inCheck && searched == 0) return MatedScore(ply);
+  return alpha;
+}
+
+int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
+  Board& board = SearchBoard;
+  PvTable[ply].count = 0;
+  NodeCount++;
+  CountPoll();
+  if (ply >= MaxPly) return 0;
+
+  // draws by material and repetition
+  if (IsInsufficientMaterial(board)) return 0;
+  if (!afterNull && IsRepetition(board)) return 0;
+
+  // transposition table
+  MoveCode hashMove = 0;
+  int marks = 0;
+  if (const TransEntry* entry = ProbeHash(board)) {
+    hashMove = entry->move;
+    marks = entry->marks;
+    if (int(entry->depth) >= depth) {
+      int score = entry->score;
+      if (score > MateThreshold) score -= ply;
+      else if (score < -MateThreshold) score += ply;
+      if (entry->bound == BoundExact) return score;
+      if (entry->bound == BoundUpper && score <= alpha) return alpha;
+      if (entry->bound == BoundLower && score >= beta) return beta;
+    }
+  }
+
+  // horizon: the quiescence search counts this node itself
+  const bool inCheck = board.checkers != 0;
+  if (!inCheck && depth <= 0) {
+    NodeCount--;
+    return Quiescence(alpha, beta, ply, 0);
+  }
+
+  // null move
+  const int side = board.side;
+  if (!afterNull && !inCheck && depth >= 2 &&
+      board.pieceCount[MakePiece(Rook, side)] + board.pieceCount[MakePiece(Queen, side)] > 0) {
+    MakeNullMove(board);
+    const int score = -AlphaBeta(-beta, -beta + 1, depth - NullReduction, ply + 1, 1);
+    UnmakeNullMove(board);
+    if (score >= beta) return beta;
+    if (score <= ply - (MateScore - 2)) marks |= MarkMateThreat;
+  }
+
+  MoveList& list = PlyMoves[ply];
+  GenerateAll(list, board);
+  const MoveCode killer = KillerMoves[ply];
+  ScoreMoves(list, board, hashMove, killer);
+
+  MoveCode bestMove = 0;
+  int bound = BoundUpper;
+  int tried = 0;
+  for (int start = 0; start < list.count; start++) {
+    PickMove(list, start);
+    const MoveCode move = list.entries[start].move;
+    MakeMove(board, move);
+    tried++;
+
+    // extensions: check evasions and pawns reaching the seventh rank keep the depth
+    int newDepth = depth - 1;
+    if (inCheck || IsPawnToSeventh(move)) newDepth = depth;
+
+    // late-move reduction by one ply
+    if (!inCheck && depth >= 3 && board.checkers == 0 && !IsTactical(move) && tried >= 3 &&
+        move != killer)
+      newDepth--;
+
+    int score;
+    if (tried == 1) {
+      score = -AlphaBeta(-beta, -alpha, newDepth, ply + 1, 0);
+    } else {
+      score = -AlphaBeta(-alpha - 1, -alpha, newDepth, ply + 1, 0);
+      if (score > alpha) {
+        const bool reduced = newDepth < depth - 1;
+        if (score >= beta) {
+          if (reduced) score = -AlphaBeta(-beta, -alpha, newDepth + 1, ply + 1, 0);
+        } else {
+          score = -AlphaBeta(-beta, -alpha, newDepth, ply + 1, 0);
+          if (reduced && score > alpha) score = -AlphaBeta(-beta, -alpha, newDepth + 1, ply + 1, 0);
+        }
+      }
+    }
+    UnmakeMove(board);
+    if (StopRequest != StopNone) return alpha;
+
+    if (score > alpha) {
+      bestMove = move;
+      UpdateHistory(move, depth);
+      bound = BoundExact;
+      LinkPv(PvTable[ply], move, PvTable[ply + 1]);
+      alpha = score;
+      if (alpha >= beta) {
+        bound = BoundLower;
+        if (!IsTactical(move)) KillerMoves[ply] = move;
+        break;
+      }
+    }
+  }
+
+  if (inCheck && tried == 1 && alpha < beta) marks |= MarkSingleReply;
+  int result;
+  if (tried == 0) result = inCheck ? MatedScore(ply) : 0;
+  else if (board.fifty >= 100) result = 0;
+  else result = alpha;
+
+  StoreHash(board, bestMove, depth, result, bound, marks, ply);
+  return result;
+}
+
+int SearchRoot(const Board& position, int alpha, int beta, int depth) {
+  Board& board = SearchBoard;
+  board = position;
+  const bool inCheck = board.checkers != 0;
+  HashAge++;
+  PvTable[0].count = 0;
+  NodeCount++;
+  for (MultiPvEntry& record : MultiPvTable) {
+    record.score = -InfScore;
+    record.line.count = 0;
+  }
+
+  MoveCode hashMove = 0;
+  int marks = 0;
+  if (const TransEntry* entry = ProbeHash(board)) {
+    hashMove = entry->move;
+    marks = entry->marks;
+  }
+
+  MoveList& list = PlyMoves[0];
+  GenerateAll(list, board);
+  ScoreMoves(list, board, hashMove, KillerMoves[0]);
+
+  MoveCode bestMove = 0;
+  int bound = BoundUpper;
+  int tried = 0;
+  if (list.count == 0) {
+    const int score = inCheck ? -MateScore : 0;
+    StoreHash(board, 0, depth, score, BoundUpper, marks, 0);
+    return score;
+  }
+
+  for (int start = 0; start < list.count; start++) {
+    PickMove(list, start);
+    const MoveCode move = list.entries[start].move;
+    MakeMove(board, move);
+    tried++;
+
+    if (UciMode && NowMs() - SearchStartTicks > 1000) {
+      char text[MoveTextSize];
+      EmitF("info currmove %s currmovenumber %d\n", MoveToText(move, text), tried);
+    }
+
+    // extensions: checking moves and pawns reaching the seventh rank keep the depth
+    int newDepth = depth - 1;
+    if (board.checkers != 0 || IsPawnToSeventh(move)) newDepth = depth;
+
+    int score;
+    if (MultiPV > 1) {
+      score = -AlphaBeta(-beta - MultiPvMargin, -alpha + MultiPvMargin, newDepth, 1, 0);
+    } else if (tried == 1) {
+      score = -AlphaBeta(-beta, -alpha, newDepth, 1, 0);
+    } else {
+      score = -AlphaBeta(-alpha - 1, -alpha, newDepth, 1, 0);
+      if (score > alpha && score < beta) score = -AlphaBeta(-beta, -alpha, newDepth, 1, 0);
+    }
+    UnmakeMove(board);
+    if (StopRequest != StopNone) return alpha;
+
+    if (tried == 1) {
+      bestMove = move;
+      LinkPv(PvTable[0], move, PvTable[1]);
+    }
+    if (tried < MultiPvCapacity) {
+      MultiPvEntry& record = MultiPvTable[tried - 1];
+      record.score = score;
+      LinkPv(record.line, move, PvTable[1]);
+    }
+    if (score > alpha) {
+      bestMove = move;
+      UpdateHistory(move, depth);
+      bound = BoundExact;
+      LinkPv(PvTable[0], move, PvTable[1]);
+      alpha = score;
+      if (alpha >= beta) {
+        bound = BoundLower;
+        if (!IsTactical(move)) KillerMoves[0] = move;
+        break;
+      }
+    }
+  }
+
+  StoreHash(board, bestMove, depth, alpha, bound, marks, 0);
+  return alpha;
+}
+
+SearchResult SearchFixedDepth(const Board& board, int depth) {
+  if (depth < 1) depth = 1;
+  if (depth > MaxPly - 1) depth = MaxPly - 1;
+  SearchMode = ModeFixedDepth;
+  StopRequest = StopNone;
+  NodeCount = 0;
+  QNodeCount = 0;
+  SearchStartTicks = NowMs();
+  ClearHistory();
+  BestPv.count = 0;
+
+  int alpha = -InfScore;
+  int beta = InfScore;
+  int score = 0;
+  for (IterationDepth = 1; IterationDepth <= depth; IterationDepth++) {
+    const int e = SearchRoot(board, alpha, beta, IterationDepth);
+    if (StopRequest != StopNone) break;
+    if (e > alpha) BestPv = PvTable[0];
+    if (e > alpha && e < beta) {
+      score = e;
+      alpha = e - AspirationMargin;
+      beta = e + AspirationMargin;
+    } else {
+      alpha = -InfScore;
+      beta = InfScore;
+      IterationDepth--;
+    }
+  }
+
+  SearchResult result;
+  result.score = score;
+  result.line = BestPv;
+  result.nodes = NodeCount;
+  result.qnodes = QNodeCount;
+  return result;
+}
