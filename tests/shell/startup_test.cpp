@@ -1,0 +1,165 @@
+// Start-up, the command loop, abbreviations, the log and the end of input, through the real binary.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/shell/engine_process.h"
+
+namespace {
+
+const std::string Banner = "\nTavin 5.8.5 QZ (16-July-2008)\n\n";
+
+// Runs a whole session through pipes: sends the lines, closes the input, returns the output.
+std::string PipeSession(const std::string& input, std::vector<std::string> args = {},
+                        const std::string& directory = "", int* exitCode = nullptr) {
+  EngineProcess engine(args, false, directory);
+  engine.Send(input);
+  engine.CloseInput();
+  const int code = engine.Wait();
+  if (exitCode) *exitCode = code;
+  return engine.ReadAll(1000);
+}
+
+std::filesystem::path TempDirectory() {
+  char pattern[] = "/tmp/tavin-test-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+TEST(Startup, PipeModeHasBannerAndNoPromptOrSizeLines) {
+  int code = -1;
+  const std::string out = PipeSession("fen\n", {}, "", &code);
+  EXPECT_EQ(out, Banner + "\n" + "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
+  EXPECT_EQ(code, 0);
+}
+
+TEST(Startup, TerminalShowsBrightBannerSizeLinesAndPrompt) {
+  EngineProcess engine({}, true);
+  const std::string out = engine.ReadUntil("White(1): ");
+  EXPECT_NE(out.find("Tavin 5.8.5 QZ (16-July-2008)"), std::string::npos) << out;
+  EXPECT_NE(out.find("\033["), std::string::npos) << "banner is bright on a terminal";
+  EXPECT_NE(out.find("main hash:  1328196 nodes = 30.40 MB\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pawn hash:     9986 nodes = 1.60 MB\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 12), "\n\nWhite(1): ");
+  engine.Send("e2e4\nforce\n");
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Startup, HashOptionResizesAndZeroKeepsDefault) {
+  EngineProcess resized({"-hash", "16"}, true);
+  std::string out = resized.ReadUntil("White(1): ");
+  EXPECT_NE(out.find("resize hash:\nmain hash:   664098 nodes = 15.20 MB\n"
+                     "pawn hash:     4993 nodes = 0.80 MB\n\nWhite(1): "),
+            std::string::npos)
+      << out;
+  resized.Send("q\n");
+  EXPECT_EQ(resized.Wait(), 0);
+
+  EngineProcess zero({"-hash", "0"}, true);
+  out = zero.ReadUntil("White(1): ");
+  EXPECT_EQ(out.find("resize hash:"), std::string::npos);
+  zero.Send("q\n");
+  EXPECT_EQ(zero.Wait(), 0);
+}
+
+TEST(Startup, NegativeHashKeepsTablesAndGoesOn) {
+  const std::string out = PipeSession("fen\n", {"-hash", "-5"});
+  EXPECT_NE(out.find("resize hash:\n"), std::string::npos);
+  EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"), std::string::npos) << out;
+}
+
+struct LineCase {
+  const char* input;
+  const char* output;
+};
+
+class CommandWords : public ::testing::TestWithParam<LineCase> {};
+
+// Each line is sent after "force" so that no move starts a search; the answer is what follows
+// the banner.
+TEST_P(CommandWords, AnswerAsTheTableSays) {
+  const LineCase& c = GetParam();
+  const std::string out = PipeSession(std::string(c.input) + "\nquit\n");
+  ASSERT_EQ(out.substr(0, Banner.size() + 1), Banner + "\n");
+  EXPECT_EQ(out.substr(Banner.size() + 1), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Abbreviations, CommandWords,
+    ::testing::Values(
+        LineCase{"s", "Unknown command: s\n"}, LineCase{"c", "Unknown command: c\n"},
+        LineCase{"f", "Unknown command: f\n"}, LineCase{"g", "Unknown command: g\n"},
+        LineCase{"m", "Unknown command: m\n"}, LineCase{"n", "Unknown command: n\n"},
+        LineCase{"p", "Unknown command: p\n"}, LineCase{"r", "Unknown command: r\n"},
+        LineCase{"res", "Unknown command: res\n"}, LineCase{"rem", ""}, LineCase{"t", ""},
+        LineCase{"ti 500", ""}, LineCase{"u", ""}, LineCase{"ucinewgame", "Unknown command: ucinewgame\n"},
+        LineCase{"otim 1000", "Unknown command: otim 1000\n"}, LineCase{"nopost", "Unknown command: nopost\n"},
+        LineCase{"white", "Unknown command: white\n"}, LineCase{"", "Unknown command: \n"},
+        LineCase{"Fen", "Unknown command: Fen\n"}, LineCase{" fen", "Unknown command:  fen\n"},
+        LineCase{"fen\r", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        LineCase{"fen extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        LineCase{"e4e5", "Unknown command: e4e5\n"}, LineCase{"e2e5", "Incorrect move\n"},
+        LineCase{"e7e5", "Incorrect move\n"}, LineCase{"stop", ""}, LineCase{"?", ""},
+        LineCase{"isready", "readyok\n"}, LineCase{"ping 7", "pong 7\n"},
+        LineCase{"protover 2", ""}, LineCase{"accepted", ""}, LineCase{"post", ""}));
+
+TEST(CommandLoop, MovesNewAndFenInForceMode) {
+  const std::string out = PipeSession("force\ne2e4\ne7e5\nfen\nnew\nfen\nq\nfen\n");
+  EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"
+                     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"),
+            std::string::npos)
+      << out;
+  // Nothing after "q" is read.
+  EXPECT_EQ(out.find("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nrnbqkbnr"), std::string::npos);
+}
+
+TEST(CommandLoop, LongLinesArriveInPiecesOf4095) {
+  const std::string line(5000, 'x');
+  const std::string out = PipeSession(line + "\n");
+  EXPECT_NE(out.find("Unknown command: " + std::string(4095, 'x') + "\nUnknown command: " +
+                     std::string(905, 'x') + "\n"),
+            std::string::npos);
+}
+
+TEST(CommandLoop, OddBytesNeverEndTheEngine) {
+  std::string junk("\0\x01\xff\xfe garbage \x1b[2J\n", 20);
+  junk += std::string(70000, '\0') + "\n\xc3\xa9\n";
+  int code = -1;
+  const std::string out = PipeSession(junk + "fen\n", {}, "", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("w KQkq - 0 1\n"), std::string::npos);
+}
+
+TEST(CommandLoop, EndOfInputEndsAtOnceWithCodeZero) {
+  EngineProcess engine;
+  engine.Send("fen\n");
+  engine.ReadUntil("0 1\n");
+  engine.CloseInput();
+  EXPECT_EQ(engine.Wait(3000), 0);
+}
+
+TEST(CommandLoop, EndOfInputAtTheTerminal) {
+  EngineProcess engine({}, true);
+  engine.ReadUntil("White(1): ");
+  engine.Send("\x04");
+  EXPECT_EQ(engine.Wait(3000), 0);
+}
+
+TEST(Log, AppendsTranscriptOfInputAndOutput) {
+  const std::filesystem::path dir = TempDirectory();
+  PipeSession("fen\r\nbogus\n", {"-log", "-log"}, dir);
+  PipeSession("quit\n", {"-log"}, dir);
+  std::ifstream file(dir / "tavin.log", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string expected = Banner + "\n" + "fen\r\n" +
+                               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" +
+                               "bogus\nUnknown command: bogus\n" + Banner + "\nquit\n";
+  EXPECT_EQ(text.str(), expected);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
