@@ -1,0 +1,154 @@
+// Thinking, xboard and UCI sessions through the real binary.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/shell/engine_process.h"
+
+namespace {
+
+const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// A move line of the engine: "bestmove X" (UCI) or "move X" (xboard); empty when none is found.
+std::string MoveAfter(const std::string& out, const std::string& keyword) {
+  std::smatch match;
+  const std::regex pattern("\n" + keyword + " ([a-h][1-8][a-h][1-8][qrbn]?|0000)\n");
+  return std::regex_search(out, match, pattern) ? match[1].str() : "";
+}
+
+TEST(Uci, IdentifiesWithFiveLines) {
+  EngineProcess engine;
+  engine.Send("uci\n");
+  const std::string out = engine.ReadUntil("uciok\n");
+  EXPECT_NE(out.find("id name Tavin 5.8.5 QZ\nid author Quillane\n"
+                     "option name Hash type spin default 1 min 1 max 1024\n"
+                     "option name MultiPV type spin default 1 min 1 max 128\nuciok\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(Uci, ClockGoPrintsInfoLinesAndBestmove) {
+  EngineProcess engine;
+  engine.Send("uci\nisready\nposition startpos moves e2e4\n"
+              "go wtime 3000 btime 3000 winc 100 binc 100\n");
+  const std::string out = engine.ReadUntil("bestmove", 15000) + engine.ReadUntil("\n");
+  EXPECT_NE(out.find("readyok\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex("info multipv 1 depth 1 score cp -?\\d+ nodes \\d+ time \\d+ pv ")))
+      << out;
+  const std::string move = MoveAfter(out, "bestmove");
+  EXPECT_FALSE(move.empty()) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Uci, StopEndsInfiniteSearchWithAMoveAndQuitExitsAtOnce) {
+  EngineProcess engine;
+  engine.Send("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2\ngo infinite\n");
+  // King against king reaches the last depth at once; the move still waits for "stop".
+  std::string out = engine.ReadUntil("bestmove", 1500);
+  EXPECT_EQ(out.find("bestmove"), std::string::npos) << out;
+  engine.Send("isready\n");
+  EXPECT_NE(engine.ReadUntil("readyok\n", 3000).find("readyok"), std::string::npos);
+  engine.Send("stop\n");
+  out = engine.ReadUntil("bestmove", 3000) + engine.ReadUntil("\n");
+  EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
+
+  engine.Send("position startpos\ngo infinite\n");
+  engine.ReadUntil("depth 3");
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(2000), 0);
+}
+
+TEST(Uci, MultiPvPrintsSeveralLinesAndHashResizeIsSilent) {
+  EngineProcess engine;
+  engine.Send("uci\nsetoption name Hash value 64\nsetoption name MultiPV value 3\n"
+              "position startpos\ngo wtime 2000 btime 2000\n");
+  const std::string out = engine.ReadUntil("bestmove", 10000);
+  EXPECT_NE(out.find("info multipv 3 depth 2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("main hash"), std::string::npos);
+}
+
+TEST(Uci, IllegalMoveInPositionStopsTheListAndSaysSo) {
+  EngineProcess engine;
+  engine.Send("position startpos moves e2e4 e7e5 e1e3 g1f3\nfen\n");
+  const std::string out = engine.ReadUntil(" 2\n");
+  EXPECT_NE(out.find("info string illegal move e1e3"), std::string::npos) << out;
+  EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), std::string::npos) << out;
+}
+
+TEST(Uci, MatedRootAnswersNullMove) {
+  EngineProcess engine;
+  engine.Send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\ngo wtime 1000 btime 1000\n");
+  const std::string out = engine.ReadUntil("bestmove", 5000) + engine.ReadUntil("\n");
+  EXPECT_EQ(MoveAfter(out, "bestmove"), "0000") << out;
+}
+
+TEST(Xboard, FeaturesForceGoPingAndResult) {
+  EngineProcess engine;
+  engine.Send("xboard\nprotover 2\n");
+  EXPECT_EQ(engine.ReadUntil("done=1\n\n"),
+            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 "
+            "colors=0 san=0 ping=1 name=1 done=1\n\n");
+  engine.Send("new\nforce\ne2e4\ne7e5\nping 7\n");
+  EXPECT_EQ(engine.ReadUntil("pong 7\n"), "pong 7\n") << "no search while forced";
+  engine.Send("st 0.3\ngo\n");
+  std::string out = engine.ReadUntil("\n\n", 5000);
+  out += engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n\n"), std::string::npos) << out;
+  EXPECT_NE(MoveAfter(out, "move"), "") << out;
+  engine.Send("result 1-0\nforce\nd2d4\nfen\n");
+  out = engine.ReadUntil(" 1\n");
+  EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1"), std::string::npos) << out;
+}
+
+TEST(Xboard, SetboardGoMovesForTheSideToMove) {
+  EngineProcess engine;
+  engine.Send("xboard\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nst 0.5\ngo\n");
+  const std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  EXPECT_EQ(MoveAfter(out, "move"), "a1a8") << out;
+  EXPECT_NE(out.find("# {+Mate in 1}"), std::string::npos) << out;
+}
+
+TEST(Xboard, StopWordsDuringAThink) {
+  EngineProcess engine;
+  engine.Send("xboard\nst 100\ngo\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("?\n");
+  std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  EXPECT_NE(MoveAfter(out, "move"), "") << out;
+
+  // "new" during a think ends it without a move; the position is left as it was.
+  engine.Send("go\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("new\nping 1\n");
+  out = engine.ReadUntil("pong 1\n", 5000);
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Xboard, AnalyzeRunsUntilExitThenTheLoopReadsAgain) {
+  EngineProcess engine;
+  engine.Send("xboard\nanalyze\n");
+  std::string out = engine.ReadUntil("\n  3 ", 5000);
+  EXPECT_NE(out.find("\n" + StartFen + "\n\n"), std::string::npos) << out;
+  engine.Send("e2e4\nisready\n");
+  EXPECT_NE(engine.ReadUntil("readyok\n", 5000).find("readyok"), std::string::npos);
+  engine.Send("exit\nfen\n");
+  out = engine.ReadUntil(" 0 1\n", 5000);
+  EXPECT_NE(out.find(StartFen), std::string::npos) << "moves during analysis are dropped: " << out;
+}
+
+TEST(Console, AMoveAtThePromptIsAnswered) {
+  EngineProcess engine({}, true);
+  engine.ReadUntil("White(1): ");
+  engine.Send("st 1\ne2e4\n");
+  const std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  EXPECT_NE(MoveAfter(out, "move"), "") << out;
+  EXPECT_NE(out.find("\033["), std::string::npos) << "the move line is bright at a terminal";
+  EXPECT_NE(engine.ReadUntil("White(2): ").find("White(2): "), std::string::npos);
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace
