@@ -1,0 +1,229 @@
+// Static evaluation: hand-computed scores of small positions, each isolating a few terms, the
+// draw and lone-minor rules, the lazy cut, the pawn table and mirror symmetry.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/perft.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+
+namespace {
+
+constexpr int Inf = 50000;
+
+class EvalTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitTables();
+    InitHashKeys();
+    ASSERT_TRUE(AllocPawnTable(9986));
+  }
+
+  static Board& Load(const char* fen) {
+    static Board board;
+    EXPECT_EQ(ReadFen(board, fen), 1) << fen;
+    return board;
+  }
+};
+
+struct ScoreCase {
+  const char* what;
+  const char* fen;
+  int score;  // full window, for the side to move
+};
+
+// Sums are given from White's side: material, passers, placement, mobility, pawn structure,
+// then the king blend (Bw x white safety - Ww x black safety) / 32.
+const ScoreCase ScoreCases[] = {
+    {"initial position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+    // passer a7: 120 endgame value + 300 outside the king's square; king h8 placement +30,
+    // a7 unsupported -5
+    {"unstoppable passer, white to move", "7k/P7/8/8/8/8/8/4K3 w - - 0 1", 100 + 420 + 30 - 5},
+    {"unstoppable passer, black to move", "7k/P7/8/8/8/8/8/4K3 b - - 0 1", -(100 + 370 + 30 - 5)},
+    // king b8 stands in the square: no unstoppable bonus; king b8 placement +20
+    {"passer caught by the king", "1k6/P7/8/8/8/8/8/4K3 w - - 0 1", 100 + 120 + 20 - 5},
+    // Black weight 6: (6x40 + 26x80)/32 = 72, king e7 in front -20; knights in the corners +24,
+    // king e7 placement -10; e5 square value 6, unsupported -5, mobile centre pawn +5
+    {"passer blocked by the king", "n6n/4k3/8/4P3/8/8/8/4K3 w - - 0 1", -700 + 52 + 14 + 6},
+    // the same with the king on d7: distance 2 gives +20 instead of -20
+    {"passer and king distance", "n6n/3k4/8/4P3/8/8/8/4K3 w - - 0 1", -700 + 92 + 14 + 6},
+    // b7: 114 + 30 (distance 3); c6: 95 + 20 (distance 2); connected on ranks 6 and 7: +150;
+    // knight a8 +12; c6 square value 2, unsupported -5, mobile +5
+    {"connected passers", "n3k3/1P6/2P5/8/8/8/8/4K3 w - - 0 1", -200 + 409 + 12 + 2},
+    // rook a7: seventh +20, open file +15; mobility 7 + 2x7; blend (0 - 5x(-15))/32 = 2
+    {"rook on the seventh", "4k3/R7/8/8/8/8/8/4K3 w - - 0 1", 600 + 35 + 21 + 2},
+    {"rook on the sixth", "4k3/8/R7/8/8/8/8/4K3 w - - 0 1", 600 + 15 + 21 + 2},
+    // bishop a7: square -6, trapped -75, mobility 3x2; pawn terms cancel
+    {"trapped bishop", "4k3/B7/1p6/1P6/8/8/8/4K3 w - - 0 1", 415 - 81 + 6},
+    // black pawn on b5: not trapped, the long diagonal is open (mobility 3x7)
+    {"free bishop", "4k3/B7/8/1p6/1P6/8/8/4K3 w - - 0 1", 415 - 6 + 21},
+    // full shelter: king g1 value 30, lost castling rights -30, blend 0
+    {"king shelter intact", "3qk3/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", -1200},
+    // g-file empty on both sides: -25 - 15; blend 10 x (-40) / 32 truncates to -12
+    {"king shelter open file", "3qk3/5p1p/8/8/8/8/5P1P/6K1 w - - 0 1", -1200 - 12},
+    // e2 and e3 doubled (-24), all three unsupported (-15), square values 16, e4 mobile +5;
+    // passers 20 + 40 + 60, all inside the black king's square
+    {"tripled pawns", "4k3/8/8/8/4P3/4P3/4P3/4K3 w - - 0 1", 300 + 120 - 18},
+    // black king safety: e8 base -20, open centre files -45, no castling -30; blend 950/32
+    {"early queen off its square", "4k3/8/8/8/8/8/8/4K2Q w - - 0 1", 1200 - 10 + 29},
+    {"early queen at home", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1200 + 29},
+    // from ply 16 on the queen's tropism counts instead: 5x4 - 35, blend 1100/32
+    {"queen tropism after the opening", "4k3/8/8/8/4Q3/8/8/4K3 w - - 0 9", 1200 + 34},
+    {"early queen, tropism ignored", "4k3/8/8/8/4Q3/8/8/4K3 w - - 0 1", 1200 - 10 + 29},
+    // draw rules
+    {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+    {"lone knight", "4k3/8/8/8/8/8/8/4KN2 w - - 0 1", 0},
+    {"lone bishop", "4k3/8/8/8/8/8/8/4KB2 b - - 0 1", 0},
+    {"bishop against knight", "4kn2/8/8/8/8/8/8/4KB2 w - - 0 1", 0},
+    // a single minor without pawns never wins, even against pawns
+    {"lone bishop against a pawn", "4k3/p7/8/8/8/8/8/3BK3 w - - 0 1", 0},
+    {"lone knight against a pawn", "3nk3/8/8/8/8/8/P7/4K3 b - - 0 1", 0},
+};
+
+class EvalScoreTest : public EvalTest, public testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(EvalScoreTest, MatchesHandComputedScore) {
+  const ScoreCase& c = GetParam();
+  EXPECT_EQ(Evaluate(Load(c.fen), -Inf, Inf), c.score) << c.fen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, EvalScoreTest, testing::ValuesIn(ScoreCases),
+                         [](const testing::TestParamInfo<ScoreCase>& param) {
+                           std::string name = param.param.what;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(EvalTest, TwoKnightsAreNotADraw) {
+  EXPECT_GT(Evaluate(Load("4k3/8/8/8/8/8/8/3NKN2 w - - 0 1"), -Inf, Inf), 0);
+  EXPECT_LT(Evaluate(Load("4k3/8/8/8/8/8/8/3NKN2 b - - 0 1"), -Inf, Inf), 0);
+}
+
+TEST_F(EvalTest, DrawRulesIgnoreTheWindow) {
+  EXPECT_EQ(Evaluate(Load("4k3/8/8/8/8/8/8/4KN2 w - - 0 1"), 100, 200), 0);
+  EXPECT_EQ(Evaluate(Load("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), -300, -200), 0);
+}
+
+// Rook up: 600 against the cut at beta + 415 and alpha - 415, both strict.
+TEST_F(EvalTest, LazyCutReturnsTheBound) {
+  const char* rookUp = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+  EXPECT_EQ(Evaluate(Load(rookUp), -50, 50), 50);
+  EXPECT_EQ(Evaluate(Load("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), -50, 50), -50);
+  const int full = Evaluate(Load(rookUp), -Inf, Inf);
+  EXPECT_NE(full, 185);
+  EXPECT_EQ(Evaluate(Load(rookUp), -Inf, 185), full);   // 600 is not above 185 + 415
+  EXPECT_EQ(Evaluate(Load(rookUp), -Inf, 184), 184);
+  EXPECT_EQ(Evaluate(Load("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), -185, Inf), -full);
+  EXPECT_EQ(Evaluate(Load("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), -184, Inf), -184);
+}
+
+TEST_F(EvalTest, MaterialWeightIsCapped) {
+  const Board& board = Load("qqqk4/8/8/8/8/8/8/RNBQK3 w - - 0 1");
+  EXPECT_EQ(MaterialWeight(board, White), 5 + 3 + 3 + 10);
+  EXPECT_EQ(MaterialWeight(board, Black), 30);
+  EXPECT_EQ(MaterialWeight(Load("qqqqk3/8/8/8/8/8/8/4K3 w - - 0 1"), Black), 32);
+  EXPECT_EQ(MaterialWeight(Load(InitialFen), White), 32);
+}
+
+TEST_F(EvalTest, PawnEntryOfThePawnStructure) {
+  // d5 passed despite the black pawn level on e5; a4 unsupported, b5 supported by it
+  const PawnEntry& entry = ProbePawnEntry(Load("4k3/8/8/1P1Pp3/P7/8/8/4K3 w - - 0 1"));
+  const int d5 = 27, e5 = 28, b5 = 25, a4 = 32;
+  EXPECT_TRUE(entry.passed & SquareBit(d5));
+  EXPECT_TRUE(entry.passed & SquareBit(e5));
+  EXPECT_TRUE(entry.weak[White] & SquareBit(a4));
+  EXPECT_FALSE(entry.weak[White] & SquareBit(b5));
+  EXPECT_EQ(entry.rearRow[White][1], 4);   // a-file: a4 on row 4
+  EXPECT_EQ(entry.rearRow[White][3], 0);   // c-file: no pawn
+  EXPECT_EQ(entry.rearRow[Black][5], 3);   // e-file: e5 on row 3
+  EXPECT_EQ(entry.rearRow[Black][0], 7);
+  EXPECT_EQ(entry.rearRow[Black][9], 7);
+  // the black e5 pawn may yet attack d3 (after advancing) but never d6, behind it
+  EXPECT_FALSE(entry.neverAttacked[Black] & SquareBit(43));  // d3
+  EXPECT_TRUE(entry.neverAttacked[Black] & SquareBit(19));   // d6
+}
+
+TEST_F(EvalTest, PawnlessEntryAfterAllocation) {
+  ASSERT_TRUE(AllocPawnTable(64));
+  const PawnEntry& entry = ProbePawnEntry(Load("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
+  EXPECT_EQ(entry.key, 0u);
+  EXPECT_EQ(entry.score, 0);
+  EXPECT_EQ(entry.passed, 0u);
+  EXPECT_EQ(entry.attacks[White] | entry.attacks[Black] | entry.weak[White] | entry.weak[Black], 0u);
+  EXPECT_EQ(entry.neverAttacked[White] & entry.neverAttacked[Black], AllSquares);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(entry.rearRow[White][i], 0);
+    EXPECT_EQ(entry.rearRow[Black][i], 7);
+  }
+  EXPECT_EQ(&ProbePawnEntry(Load("4k3/8/8/8/8/8/8/4K2R b - - 0 1")), &PawnTable[0]);
+  ASSERT_TRUE(AllocPawnTable(9986));
+}
+
+TEST_F(EvalTest, PawnTableAllocationFailureKeepsTheTable) {
+  PawnEntry* const table = PawnTable;
+  EXPECT_FALSE(AllocPawnTable(0));
+  EXPECT_FALSE(AllocPawnTable(-5));
+  EXPECT_EQ(PawnTable, table);
+  EXPECT_EQ(PawnEntryCount, 9986);
+  EXPECT_EQ(PawnTable[0].key, 1u);
+}
+
+// Set-up positions that no game reaches: no kings, pawns on the back ranks, far too many pieces.
+// Each must evaluate to a defined score (the sanitizer build checks every table read) and keep
+// the lone-minor and symmetry rules where kings exist.
+TEST_F(EvalTest, ImpossiblePositionsEvaluate) {
+  const char* fens[] = {
+      "8/8/8/8/8/8/8/8 w - - 0 1",
+      "8/8/8/3p4/4P3/8/8/8 b - - 0 1",
+      "P6P/8/8/8/8/8/8/p6p w - - 0 1",
+      "PPPPPPPP/pppppppp/8/4k3/8/8/PPPPPPPP/pppppppp b - - 0 1",
+      "4k3/8/8/8/8/8/8/pP2K1Pp w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K2p w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K2P b - - 0 1",
+      "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",
+      "p3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+      "qqqqqqqq/qqqqqqqq/rrrrbbbb/nnnnkkkk/QQQQKKKK/NNNNBBBB/RRRRRRRR/QQQQQQQQ w KQkq - 0 1",
+      "KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - - 0 1",
+      "rnbqkbnr/pppppppp/pppppppp/8/8/PPPPPPPP/PPPPPPPP/RNBQKBNR w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const int score = Evaluate(Load(fen), -Inf, Inf);
+    EXPECT_GT(score, -Inf) << fen;
+    EXPECT_LT(score, Inf) << fen;
+  }
+  Board& board = Load("4k3/8/8/8/8/8/8/4K2p w - - 0 1");
+  const int e1 = Evaluate(board, -Inf, Inf);
+  MirrorBoard(board);
+  EXPECT_EQ(Evaluate(board, -Inf, Inf), e1);
+}
+
+// Every position of the shared suites scores the same as its colour-mirrored twin.
+TEST_F(EvalTest, MirrorSymmetryOverTheSuites) {
+  int positions = 0;
+  for (const char* name : {"perftsuite.epd", "wac.epd", "bk.epd"}) {
+    const std::string path = std::string(TAVIN_TEST_DATA) + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr) << path;
+    char line[4096];
+    while (std::fgets(line, sizeof line, file)) {
+      line[std::strcspn(line, "\r\n")] = 0;
+      Board board;
+      if (std::strlen(line) < 5 || ReadFen(board, line) != 1) continue;
+      const int e1 = Evaluate(board, -Inf, Inf);
+      MirrorBoard(board);
+      EXPECT_EQ(Evaluate(board, -Inf, Inf), e1) << line;
+      ++positions;
+    }
+    std::fclose(file);
+  }
+  EXPECT_GT(positions, 400);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The evaluation symmetry checker and the "mt" file test: a faulty evaluator is caught at the
+// first asymmetric position, and the engine's evaluation passes over the shared suites.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+#include "tools/symmetry.h"
+
+namespace {
+
+constexpr Bitboard SeventhRankBits = 0x00FF000000000000ull;
+
+// A deliberately broken term: White's rooks on the seventh earn 20, Black's on the second are
+// forgotten.
+int ForgetsBlackSeventh(const Board& board, int alpha, int beta) {
+  const int bonus = 20 * PopCount(board.pieces[WhiteRook] & SeventhRankBits);
+  return Evaluate(board, alpha, beta) + (board.side == White ? bonus : -bonus);
+}
+
+class SymmetryTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitTables();
+    InitHashKeys();
+    ASSERT_TRUE(AllocPawnTable(9986));
+  }
+
+  static std::string WriteTempFile(const char* text) {
+    const std::string path = testing::TempDir() + "tavin_mt_positions.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(text, file);
+    std::fclose(file);
+    return path;
+  }
+
+  Board board{};
+};
+
+TEST_F(SymmetryTest, CheckerCatchesABrokenTerm) {
+  const char* fen = "4k3/R7/8/8/8/8/8/4K3 w - - 0 1";
+  ASSERT_EQ(ReadFen(board, fen), 1);
+  int e1 = 0, e2 = 0;
+  EXPECT_TRUE(EvaluationIsSymmetric(board, e1, e2));
+  EXPECT_EQ(e1, e2);
+  EXPECT_EQ(board.side, Black);  // left mirrored
+  ASSERT_EQ(ReadFen(board, fen), 1);
+  EXPECT_FALSE(EvaluationIsSymmetric(board, e1, e2, ForgetsBlackSeventh));
+  EXPECT_EQ(e1 - e2, 20);
+}
+
+TEST_F(SymmetryTest, FileTestStopsAtTheFirstAsymmetricPosition) {
+  const std::string path = WriteTempFile(
+      "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\r\n"
+      "4k3/R7/8/8/8/8/8/4K3 w - - 0 1\n"
+      "4k3/R7/8/8/8/8/8/4K3 b - - 0 1\n");
+  testing::internal::CaptureStdout();
+  MirrorTestFile(board, path.c_str(), ForgetsBlackSeventh);
+  const std::string out = testing::internal::GetCapturedStdout();
+  // one line end is removed: the CR of the first line stays
+  EXPECT_EQ(out,
+            "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\r\n"
+            "4k3/R7/8/8/8/8/8/4K3 w - - 0 1\n"
+            "Incorrect evaluation:\ne1 = 678\ne2 = 658\n");
+  EXPECT_EQ(board.side, Black);  // the last position read, mirrored
+}
+
+TEST_F(SymmetryTest, FileTestOverTheSuitesPrintsOnlyThePositions) {
+  for (const char* name : {"perftsuite.epd", "wac.epd", "bk.epd"}) {
+    const std::string path = std::string(TAVIN_TEST_DATA) + "/" + name;
+    testing::internal::CaptureStdout();
+    MirrorTestFile(board, path.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Incorrect evaluation"), std::string::npos) << name;
+    EXPECT_GT(out.size(), 1000u) << name;
+  }
+}
+
+TEST_F(SymmetryTest, FileTestWithoutAFile) {
+  testing::internal::CaptureStdout();
+  MirrorTestFile(board, "/nonexistent/positions.epd");
+  MirrorTestFile(board, "");
+  MirrorTestFile(board, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Can't open file: /nonexistent/positions.epd\n");
+}
+
+}  // namespace
