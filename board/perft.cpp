@@ -1,0 +1,128 @@
+// Perft (leaf counts of the legal move tree), board mirroring and the board and attack displays.
+#include "board/perft.h"
+
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "shell/console.h"
+
+namespace {
+
+// Private copies for perft and mirroring; boards are too large for the stack of every caller.
+Board PerftBoard;
+Board MirrorSource;
+
+constexpr const char* ShowLetters = "--PpNnBbRrQqKk--";
+
+}  // namespace
+
+uint64_t Perft(Board& board, int depth) {
+  if (depth <= 0) return 1;
+  MoveList& list = PlyMoves[depth];
+  GenerateAll(list, board);
+  if (depth == 1) return uint64_t(list.count);
+  uint64_t nodes = 0;
+  for (int i = 0; i < list.count; ++i) {
+    MakeMove(board, list.entries[i].move);
+    nodes += Perft(board, depth - 1);
+    UnmakeMove(board);
+  }
+  return nodes;
+}
+
+void PerftCommand(const Board& board, int depth) {
+  if (depth > MaxPerftDepth) {
+    EmitF("Perft depth %d is too deep; counting depth %d.\n", depth, MaxPerftDepth);
+    depth = MaxPerftDepth;
+  }
+  if (depth < 1) depth = 1;
+  PerftBoard = board;
+  const int32_t start = NowMs();
+  MoveList& list = PlyMoves[depth];
+  GenerateAll(list, PerftBoard);
+  Emit("\n");
+  uint64_t total = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const MoveCode move = list.entries[i].move;
+    MakeMove(PerftBoard, move);
+    const uint64_t nodes = Perft(PerftBoard, depth - 1);
+    UnmakeMove(PerftBoard);
+    char text[MoveTextSize];
+    EmitF(" %s - %llu\n", MoveToText(move, text), static_cast<unsigned long long>(nodes));
+    total += nodes;
+    if (InputWaiting()) {
+      char line[InputLineSize];
+      if (ReadInputLine(line) && MatchCommand(line, "exit", 2)) return;
+    }
+  }
+  const int32_t elapsed = NowMs() - start;
+  // A count finished within the clock's resolution is timed as one millisecond.
+  const double speedMs = elapsed > 0 ? double(elapsed) : 1.0;
+  EmitF("\n Nodes: %llu\n", static_cast<unsigned long long>(total));
+  EmitF(" Time:  %lf\n", elapsed / 1000.0);
+  EmitF(" Knps:  %lf\n\n", double(total) * 0.001 * 1000.0 / speedMs);
+}
+
+void MirrorBoard(Board& board) {
+  MirrorSource = board;
+  ClearBoard(board);
+  for (int square = 0; square < 64; ++square) {
+    const int code = MirrorSource.mailbox[square];
+    if (code == NoPiece) continue;
+    const int flipped = FlipSquare(square);
+    PutPiece(board, flipped, code ^ 1);
+    if (code == WhiteKing) board.kingSquare[Black] = uint8_t(flipped);
+    if (code == BlackKing) board.kingSquare[White] = uint8_t(flipped);
+    board.material[PieceColour(code ^ 1)] += PieceValue[code];
+    ++board.pieceCount[code ^ 1];
+  }
+  board.side = MirrorSource.side ^ 1;
+  board.fifty = MirrorSource.fifty;
+  board.ply = MirrorSource.ply;
+  board.epSquare =
+      uint8_t(MirrorSource.epSquare == NoSquare ? NoSquare : FlipSquare(MirrorSource.epSquare));
+  // Each colour's bits move to the other colour's place: 1 <-> 4, 2 <-> 8, 16 <-> 64, 32 <-> 128.
+  const int castling = MirrorSource.castling;
+  board.castling = uint8_t(((castling & 0x33) << 2) | ((castling & 0xCC) >> 2));
+  if (board.side == Black) board.hashKey ^= SideKey;
+  board.checkers =
+      AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
+}
+
+void ShowBoard(const Board& board) {
+  Emit("\n");
+  for (int square = 0; square < 64; ++square) {
+    const int code = board.mailbox[square];
+    if (code != NoPiece && PieceColour(code) == White) SetHighlight(true);
+    EmitF(" %c", ShowLetters[code & 15]);
+    SetHighlight(false);
+    if (File(square) == 7) Emit("\n");
+  }
+  if (board.undoCount != 0) {
+    Emit("\n ");
+    for (int i = 0; i < board.undoCount; ++i) {
+      char text[MoveTextSize];
+      EmitF("%s ", MoveToText(board.undo[i].move, text));
+    }
+    Emit("\n ");
+  }
+  Emit("\n");
+}
+
+void ShowAttacks(const Board& board) {
+  Emit("\n");
+  const Bitboard occupancy = Occupancy(board);
+  for (int row = 0; row < 8; ++row) {
+    for (int colour = White; colour <= Black; ++colour) {
+      for (int file = 0; file < 8; ++file) {
+        const int count = PopCount(AttackersOf(board, row * 8 + file, colour, occupancy));
+        if (count)
+          EmitF(" %d", count);
+        else
+          Emit(" -");
+      }
+      Emit(colour == White ? "\t" : "\n");
+    }
+  }
+  Emit("\n");
+}

@@ -1,0 +1,128 @@
+// Perft of the shared EPD suite, and make/unmake checked against a full recomputation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+
+namespace {
+
+struct EpdPosition {
+  std::string fen;
+  std::vector<uint64_t> counts;  // counts[d - 1] is the leaf count at depth d
+};
+
+std::vector<EpdPosition> ReadPerftSuite() {
+  std::vector<EpdPosition> positions;
+  std::ifstream file(TAVIN_TEST_DATA "/perftsuite.epd");
+  std::string line;
+  while (std::getline(file, line)) {
+    const size_t semicolon = line.find(';');
+    if (semicolon == std::string::npos) continue;
+    EpdPosition position{line.substr(0, semicolon), {}};
+    std::istringstream fields(line.substr(semicolon));
+    std::string depthField;
+    uint64_t count;
+    while (fields >> depthField >> count) position.counts.push_back(count);
+    positions.push_back(position);
+  }
+  return positions;
+}
+
+const std::vector<EpdPosition>& Suite() {
+  static const std::vector<EpdPosition> suite = ReadPerftSuite();
+  return suite;
+}
+
+#ifdef NDEBUG
+constexpr uint64_t NodeBudget = 5000000;
+#else
+constexpr uint64_t NodeBudget = 200000;
+#endif
+
+Board SuiteBoard;
+
+TEST(PerftSuite, ReadsEveryPosition) { EXPECT_EQ(Suite().size(), 128u); }
+
+class PerftSuiteTest : public testing::TestWithParam<int> {};
+
+// The deepest depth within the node budget, for every position of the suite.
+TEST_P(PerftSuiteTest, MatchesTheKnownCounts) {
+  const EpdPosition& position = Suite().at(GetParam());
+  ASSERT_EQ(ReadFen(SuiteBoard, position.fen.c_str()), 1) << position.fen;
+  for (size_t depth = 1; depth <= position.counts.size(); ++depth) {
+    if (depth > 1 && position.counts[depth - 1] > NodeBudget) break;
+    EXPECT_EQ(Perft(SuiteBoard, int(depth)), position.counts[depth - 1])
+        << position.fen << " depth " << depth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftSuiteTest, testing::Range(0, 128));
+
+// Every field that a make and unmake must restore (the undo entries above the count are free).
+void ExpectSameBoard(const Board& a, const Board& b) {
+  EXPECT_EQ(std::memcmp(a.pieces, b.pieces, sizeof a.pieces), 0);
+  EXPECT_EQ(std::memcmp(a.occupied, b.occupied, sizeof a.occupied), 0);
+  EXPECT_EQ(std::memcmp(a.mailbox, b.mailbox, sizeof a.mailbox), 0);
+  EXPECT_EQ(std::memcmp(a.pieceCount, b.pieceCount, sizeof a.pieceCount), 0);
+  EXPECT_EQ(a.castling, b.castling);
+  EXPECT_EQ(a.checkers, b.checkers);
+  EXPECT_EQ(a.epSquare, b.epSquare);
+  EXPECT_EQ(a.fifty, b.fifty);
+  EXPECT_EQ(a.hashKey, b.hashKey);
+  EXPECT_EQ(a.kingSquare[0], b.kingSquare[0]);
+  EXPECT_EQ(a.kingSquare[1], b.kingSquare[1]);
+  EXPECT_EQ(a.material[0], b.material[0]);
+  EXPECT_EQ(a.material[1], b.material[1]);
+  EXPECT_EQ(a.ply, b.ply);
+  EXPECT_EQ(a.side, b.side);
+  EXPECT_EQ(a.undoCount, b.undoCount);
+}
+
+Board Snapshots[8];
+
+// Walks the tree, checking after every make that the incremental fields (checkers included)
+// agree with a recomputation, and after every unmake that the board is exactly as before.
+uint64_t CheckedPerft(Board& board, int depth, bool& ok) {
+  if (depth == 0) return 1;
+  MoveList list;
+  GenerateAll(list, board);
+  uint64_t nodes = 0;
+  for (int i = 0; i < list.count && ok; ++i) {
+    Snapshots[depth] = board;
+    MakeMove(board, list.entries[i].move);
+    if (!BoardIsConsistent(board)) {
+      ADD_FAILURE() << "inconsistent after " << list.entries[i].move << " in "
+                    << WriteFen(Snapshots[depth]);
+      ok = false;
+    }
+    nodes += CheckedPerft(board, depth - 1, ok);
+    UnmakeMove(board);
+    if (!board.checkers) {
+      MakeNullMove(board);
+      ok &= BoardIsConsistent(board);
+      UnmakeNullMove(board);
+    }
+    ExpectSameBoard(board, Snapshots[depth]);
+    if (testing::Test::HasFailure()) ok = false;
+  }
+  return nodes;
+}
+
+TEST(MakeUnmake, EveryMoveOfTheSuiteRestoresEveryField) {
+  for (const EpdPosition& position : Suite()) {
+    ReadFen(SuiteBoard, position.fen.c_str());
+    bool ok = true;
+    const int depth = position.counts.size() >= 3 && position.counts[2] < 100000 ? 3 : 2;
+    EXPECT_EQ(CheckedPerft(SuiteBoard, depth, ok), position.counts[depth - 1]) << position.fen;
+    ASSERT_TRUE(ok) << position.fen;
+  }
+}
+
+}  // namespace
