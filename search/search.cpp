@@ -139,9 +139,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
     hashMove = entry->move;
     marks = entry->marks;
     if (int(entry->depth) >= depth) {
-      int score = entry->score;
-      if (score > MateThreshold) score -= ply;
-      else if (score < -MateThreshold) score += ply;
+      const int score = ScoreFromTable(entry->score, ply);
       if (entry->bound == BoundExact) return score;
       if (entry->bound == BoundUpper && score <= alpha) return alpha;
       if (entry->bound == BoundLower && score >= beta) return beta;

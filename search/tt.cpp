@@ -91,11 +91,9 @@ void StoreHash(const Board& board, MoveCode move, int depth, int score, int boun
   TransEntry& entry = TransTable[key % uint64_t(HashEntryCount)];
   // Depths compare as unsigned 16-bit values, so a negative depth counts as a very deep one.
   if (entry.age == HashAge && entry.depth > uint16_t(depth)) return;
-  if (score > MateThreshold) score += ply;
-  else if (score < -MateThreshold) score -= ply;
   entry.age = HashAge;
   entry.depth = uint16_t(depth);
-  entry.score = score;
+  entry.score = ScoreToTable(score, ply);
   entry.marks = uint8_t(marks);
   entry.lock = uint32_t(key);
   entry.move = move;

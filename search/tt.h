@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/state.h"
 
 enum Bound : uint8_t { BoundUpper = 16, BoundLower = 32, BoundExact = 64 };
 enum Marks : uint8_t { MarkSingleReply = 1, MarkMateThreat = 2 };
@@ -31,6 +32,15 @@ inline uint64_t TableKey(const Board& board) {
 void AllocHashTables();
 // Returns false (and keeps the existing tables) when the size is refused or cannot be allocated.
 bool ResizeHashTables(int32_t megabytes);
+
+// Mate scores are stored relative to the node (distance to the mate from there) and brought back
+// relative to the root of the search that reads them.
+inline int ScoreToTable(int score, int ply) {
+  return score > MateThreshold ? score + ply : score < -MateThreshold ? score - ply : score;
+}
+inline int ScoreFromTable(int score, int ply) {
+  return score > MateThreshold ? score - ply : score < -MateThreshold ? score + ply : score;
+}
 
 const TransEntry* ProbeHash(const Board& board);
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply);

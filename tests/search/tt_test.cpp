@@ -1,0 +1,145 @@
+// Hash table sizing, refused sizes, the replacement rule and the mate-score adjustment.
+#include <gtest/gtest.h>
+
+#include "eval/pawns.h"
+#include "helpers.h"
+#include "search/state.h"
+#include "search/tt.h"
+#include "shell/console.h"
+
+namespace {
+
+struct SizeCase {
+  int32_t megabytes;
+  int32_t entries;
+  int32_t pawnEntries;
+  const char* printed;
+};
+
+const SizeCase SizeCases[] = {
+    {1, 41506, 312, "main hash:    41506 nodes = 0.95 MB\npawn hash:      312 nodes = 0.05 MB\n"},
+    {16, 664098, 4993, "main hash:   664098 nodes = 15.20 MB\npawn hash:     4993 nodes = 0.80 MB\n"},
+    {64, 2656392, 19972, "main hash:  2656392 nodes = 60.80 MB\npawn hash:    19972 nodes = 3.20 MB\n"},
+    {32, 1328196, 9986, "main hash:  1328196 nodes = 30.40 MB\npawn hash:     9986 nodes = 1.60 MB\n"},
+};
+
+class HashTableTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    UciMode = 1;
+    ResizeHashTables(32);
+  }
+};
+
+TEST_F(HashTableTest, ResizeGivesTheCountsAndLines) {
+  UciMode = 0;
+  for (const SizeCase& c : SizeCases) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ResizeHashTables(c.megabytes));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.megabytes;
+    EXPECT_EQ(HashEntryCount, c.entries);
+    EXPECT_EQ(PawnEntryCount, c.pawnEntries);
+  }
+}
+
+TEST_F(HashTableTest, StartUpAllocationMatchesThirtyTwoMegabytes) {
+  UciMode = 0;
+  testing::internal::CaptureStdout();
+  AllocHashTables();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "main hash:  1328196 nodes = 30.40 MB\npawn hash:     9986 nodes = 1.60 MB\n");
+  EXPECT_EQ(HashEntryCount, 1328196);
+  EXPECT_EQ(PawnEntryCount, 9986);
+  UciMode = 1;
+  testing::internal::CaptureStdout();
+  ResizeHashTables(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(HashTableTest, RefusedSizesKeepTheTables) {
+  ResizeHashTables(16);
+  const Board board = FromFen(InitialFen);
+  HashAge = 7;
+  StoreHash(board, 0, 3, 42, BoundExact, 0, 0);
+  for (int32_t megabytes : {0, -5, 100000, INT32_MAX}) {
+    UciMode = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ResizeHashTables(megabytes)) << megabytes;
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("refused"), std::string::npos) << text;
+    EXPECT_EQ(text.find("info string"), std::string::npos);
+    UciMode = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ResizeHashTables(megabytes));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("info string ", 0), 0u);
+    EXPECT_EQ(HashEntryCount, 664098);
+    EXPECT_EQ(PawnEntryCount, 4993);
+  }
+  const TransEntry* entry = ProbeHash(board);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->score, 42);
+}
+
+TEST_F(HashTableTest, ResizeDiscardsStoredResults) {
+  const Board board = FromFen(InitialFen);
+  StoreHash(board, 0, 3, 42, BoundExact, 0, 0);
+  ASSERT_NE(ProbeHash(board), nullptr);
+  ResizeHashTables(16);
+  EXPECT_EQ(ProbeHash(board), nullptr);
+}
+
+TEST_F(HashTableTest, KeyFoldsCastlingAndEnPassantIntoTheLowByte) {
+  const Board a = FromFen("4k3/8/8/8/4P3/8/8/4K2R b K e3 0 1");
+  EXPECT_EQ(TableKey(a), a.hashKey ^ 1 ^ 44);
+  const Board b = FromFen("4k3/8/8/8/4P3/8/8/4K2R b - - 0 1");
+  EXPECT_EQ(TableKey(b), b.hashKey ^ 64);
+}
+
+TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
+  const Board board = FromFen(InitialFen);
+  // Mate found 4 plies below a node at ply 5: stored as mate in 5 from the node.
+  StoreHash(board, 0, 6, 32767 - 9, BoundExact, 0, 5);
+  const TransEntry* entry = ProbeHash(board);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->score, 32763);
+  EXPECT_EQ(ScoreFromTable(entry->score, 3), 32760);
+  StoreHash(board, 0, 7, -(32767 - 9), BoundExact, 0, 5);
+  EXPECT_EQ(ProbeHash(board)->score, -32763);
+  EXPECT_EQ(ScoreFromTable(-32763, 3), -32760);
+  for (int score : {-32717, -100, 0, 32717}) {
+    EXPECT_EQ(ScoreToTable(score, 9), score);
+    EXPECT_EQ(ScoreFromTable(score, 9), score);
+  }
+}
+
+TEST_F(HashTableTest, ReplacementKeepsDeeperResultsOfTheSameSearch) {
+  const Board board = FromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  const MoveCode move = LegalMove(board, "e2e4");
+  HashAge = 10;
+  StoreHash(board, move, 5, 11, BoundLower, MarkMateThreat, 0);
+  StoreHash(board, 0, 3, 22, BoundUpper, 0, 0);
+  const TransEntry* entry = ProbeHash(board);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->score, 11);
+  EXPECT_EQ(entry->depth, 5);
+  EXPECT_EQ(entry->move, move);
+  EXPECT_EQ(entry->marks, MarkMateThreat);
+  EXPECT_EQ(entry->bound, BoundLower);
+  EXPECT_EQ(entry->age, 10);
+
+  StoreHash(board, 0, 5, 33, BoundExact, 0, 0);  // equal depth replaces
+  EXPECT_EQ(entry->score, 33);
+
+  HashAge = 11;  // a new root search replaces anything
+  StoreHash(board, 0, 1, 44, BoundUpper, 0, 0);
+  EXPECT_EQ(entry->score, 44);
+  EXPECT_EQ(entry->depth, 1);
+
+  // A negative depth is stored in 16 bits and then counts as deeper than any other.
+  StoreHash(board, 0, -1, 55, BoundUpper, 0, 0);
+  EXPECT_EQ(entry->depth, 65535);
+  StoreHash(board, 0, 60, 66, BoundUpper, 0, 0);
+  EXPECT_EQ(entry->score, 55);
+}
+
+}  // namespace
