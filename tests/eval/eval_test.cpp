@@ -189,6 +189,8 @@ TEST_F(EvalTest, ImpossiblePositionsEvaluate) {
       "4k3/8/8/8/8/8/8/4K2P b - - 0 1",
       "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",
       "p3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+      "q3k3/8/8/8/8/8/8/PK4pP w - - 0 1",
+      "pk4Pp/8/8/8/8/8/8/Q3K3 b - - 0 1",
       "qqqqqqqq/qqqqqqqq/rrrrbbbb/nnnnkkkk/QQQQKKKK/NNNNBBBB/RRRRRRRR/QQQQQQQQ w KQkq - 0 1",
       "KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - - 0 1",
       "rnbqkbnr/pppppppp/pppppppp/8/8/PPPPPPPP/PPPPPPPP/RNBQKBNR w - - 0 1",
