@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "board/bitboard.h"
@@ -173,6 +174,18 @@ TEST_F(EvalTest, PawnTableAllocationFailureKeepsTheTable) {
   EXPECT_EQ(PawnTable, table);
   EXPECT_EQ(PawnEntryCount, 9986);
   EXPECT_EQ(PawnTable[0].key, 1u);
+}
+
+// With one slot every new structure overwrites the last: scores must not depend on the size.
+TEST_F(EvalTest, ScoresDoNotDependOnThePawnTableSize) {
+  int large[std::size(ScoreCases)];
+  for (size_t i = 0; i < std::size(ScoreCases); ++i)
+    large[i] = Evaluate(Load(ScoreCases[i].fen), -Inf, Inf);
+  ASSERT_TRUE(AllocPawnTable(1));
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < std::size(ScoreCases); ++i)
+      EXPECT_EQ(Evaluate(Load(ScoreCases[i].fen), -Inf, Inf), large[i]) << ScoreCases[i].fen;
+  ASSERT_TRUE(AllocPawnTable(9986));
 }
 
 // Set-up positions that no game reaches: no kings, pawns on the back ranks, far too many pieces.
