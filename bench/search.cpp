@@ -82,5 +82,5 @@ void SearchPositions(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SearchPositions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchPositions)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -176,6 +176,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
     PickMove(list, start);
     const MoveCode move = list.entries[start].move;
     MakeMove(board, move);
+    PrefetchHash(board);
     tried++;
 
     // extensions: check evasions and pawns reaching the seventh rank keep the depth

@@ -42,5 +42,11 @@ inline int ScoreFromTable(int score, int ply) {
   return score > MateThreshold ? score - ply : score < -MateThreshold ? score + ply : score;
 }
 
+// Starts loading the slot of the position, so that the probe a child node makes soon after the
+// move finds it in cache.
+inline void PrefetchHash(const Board& board) {
+  __builtin_prefetch(&TransTable[TableKey(board) % uint64_t(HashEntryCount)]);
+}
+
 const TransEntry* ProbeHash(const Board& board);
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply);
