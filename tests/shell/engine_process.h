@@ -25,6 +25,7 @@ class EngineProcess {
       termios settings{};
       cfmakeraw(&settings);
       settings.c_lflag |= ICANON;  // line input, as a person typing at a console
+      settings.c_cc[VEOF] = 4;     // Ctrl-D ends the input
       pid_ = forkpty(&input_, nullptr, &settings, nullptr);
       if (pid_ == 0) Exec(argv, directory);
       output_ = input_;

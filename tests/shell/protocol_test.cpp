@@ -16,6 +16,14 @@ std::string MoveAfter(const std::string& out, const std::string& keyword) {
   return std::regex_search(out, match, pattern) ? match[1].str() : "";
 }
 
+// Reads up to the marker, then on to the end of the marker's line (or the given end).
+std::string ReadThrough(EngineProcess& engine, const std::string& marker, const std::string& end = "\n",
+                        int timeoutMs = 10000) {
+  std::string out = engine.ReadUntil(marker, timeoutMs);
+  out += engine.ReadUntil(end, 2000);
+  return out;
+}
+
 TEST(Uci, IdentifiesWithFiveLines) {
   EngineProcess engine;
   engine.Send("uci\n");
@@ -31,7 +39,7 @@ TEST(Uci, ClockGoPrintsInfoLinesAndBestmove) {
   EngineProcess engine;
   engine.Send("uci\nisready\nposition startpos moves e2e4\n"
               "go wtime 3000 btime 3000 winc 100 binc 100\n");
-  const std::string out = engine.ReadUntil("bestmove", 15000) + engine.ReadUntil("\n");
+  const std::string out = ReadThrough(engine, "bestmove", "\n", 15000);
   EXPECT_NE(out.find("readyok\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(out, std::regex("info multipv 1 depth 1 score cp -?\\d+ nodes \\d+ time \\d+ pv ")))
       << out;
@@ -50,7 +58,7 @@ TEST(Uci, StopEndsInfiniteSearchWithAMoveAndQuitExitsAtOnce) {
   engine.Send("isready\n");
   EXPECT_NE(engine.ReadUntil("readyok\n", 3000).find("readyok"), std::string::npos);
   engine.Send("stop\n");
-  out = engine.ReadUntil("bestmove", 3000) + engine.ReadUntil("\n");
+  out = ReadThrough(engine, "bestmove", "\n", 3000);
   EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
 
   engine.Send("position startpos\ngo infinite\n");
@@ -79,7 +87,7 @@ TEST(Uci, IllegalMoveInPositionStopsTheListAndSaysSo) {
 TEST(Uci, MatedRootAnswersNullMove) {
   EngineProcess engine;
   engine.Send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\ngo wtime 1000 btime 1000\n");
-  const std::string out = engine.ReadUntil("bestmove", 5000) + engine.ReadUntil("\n");
+  const std::string out = ReadThrough(engine, "bestmove", "\n", 5000);
   EXPECT_EQ(MoveAfter(out, "bestmove"), "0000") << out;
 }
 
@@ -93,7 +101,7 @@ TEST(Xboard, FeaturesForceGoPingAndResult) {
   EXPECT_EQ(engine.ReadUntil("pong 7\n"), "pong 7\n") << "no search while forced";
   engine.Send("st 0.3\ngo\n");
   std::string out = engine.ReadUntil("\n\n", 5000);
-  out += engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  out += ReadThrough(engine, "\nmove ", "\n\n", 5000);
   EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n\n"), std::string::npos) << out;
   EXPECT_NE(MoveAfter(out, "move"), "") << out;
   engine.Send("result 1-0\nforce\nd2d4\nfen\n");
@@ -104,7 +112,7 @@ TEST(Xboard, FeaturesForceGoPingAndResult) {
 TEST(Xboard, SetboardGoMovesForTheSideToMove) {
   EngineProcess engine;
   engine.Send("xboard\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nst 0.5\ngo\n");
-  const std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  const std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
   EXPECT_EQ(MoveAfter(out, "move"), "a1a8") << out;
   EXPECT_NE(out.find("# {+Mate in 1}"), std::string::npos) << out;
 }
@@ -114,7 +122,7 @@ TEST(Xboard, StopWordsDuringAThink) {
   engine.Send("xboard\nst 100\ngo\n");
   engine.ReadUntil("\t", 5000);
   engine.Send("?\n");
-  std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
   EXPECT_NE(MoveAfter(out, "move"), "") << out;
 
   // "new" during a think ends it without a move; the position is left as it was.
@@ -143,7 +151,7 @@ TEST(Console, AMoveAtThePromptIsAnswered) {
   EngineProcess engine({}, true);
   engine.ReadUntil("White(1): ");
   engine.Send("st 1\ne2e4\n");
-  const std::string out = engine.ReadUntil("\nmove ", 5000) + engine.ReadUntil("\n\n");
+  const std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
   EXPECT_NE(MoveAfter(out, "move"), "") << out;
   EXPECT_NE(out.find("\033["), std::string::npos) << "the move line is bright at a terminal";
   EXPECT_NE(engine.ReadUntil("White(2): ").find("White(2): "), std::string::npos);

@@ -87,6 +87,13 @@ TEST_P(CommandWords, AnswerAsTheTableSays) {
   EXPECT_EQ(out.substr(Banner.size() + 1), c.output);
 }
 
+// Names the cases by their input, in characters gtest accepts.
+std::string CaseName(const ::testing::TestParamInfo<LineCase>& info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (const char* p = info.param.input; *p; p++) name += isalnum((unsigned char)*p) ? *p : '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Abbreviations, CommandWords,
     ::testing::Values(
@@ -104,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"e4e5", "Unknown command: e4e5\n"}, LineCase{"e2e5", "Incorrect move\n"},
         LineCase{"e7e5", "Incorrect move\n"}, LineCase{"stop", ""}, LineCase{"?", ""},
         LineCase{"isready", "readyok\n"}, LineCase{"ping 7", "pong 7\n"},
-        LineCase{"protover 2", ""}, LineCase{"accepted", ""}, LineCase{"post", ""}));
+        LineCase{"protover 2", ""}, LineCase{"accepted", ""}, LineCase{"post", ""}),
+    CaseName);
 
 TEST(CommandLoop, MovesNewAndFenInForceMode) {
   const std::string out = PipeSession("force\ne2e4\ne7e5\nfen\nnew\nfen\nq\nfen\n");
