@@ -4,6 +4,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "search/state.h"
 #include "search/think.h"
 #include "shell/console.h"
 #include "shell/poll.h"
@@ -82,7 +83,11 @@ bool HandleLine(const char* line) {
       return true;
     }
     PlayGameMove(GameBoard, move);
-    if (!ForceMode) Think(GameBoard);
+    if (!ForceMode) {
+      // Only "go infinite" makes a think wait for "stop".
+      InfiniteSearch = 0;
+      Think(GameBoard);
+    }
     return true;
   }
   for (const CommandEntry& entry : CommandTable) {
