@@ -87,7 +87,7 @@ void Think(Board& game) {
     completed = true;
   }
 
-  if (StopRequest == StopNone && InfiniteSearch) WaitForStop();
+  if (StopRequest == StopNone && InfiniteSearch && UciMode) WaitForStop();
   if (StopRequest == StopAbort) return;
   StopRequest = StopMoveNow;
 
