@@ -1,6 +1,9 @@
 // The perft command's output, mirroring, and the board and attack displays.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "board/makemove.h"
@@ -18,7 +21,29 @@ std::string Output(Action action) {
   return testing::internal::GetCapturedStdout();
 }
 
-TEST(PerftCommand, ListsEveryRootMoveThenTheSummary) {
+// Standard input becomes a pipe that stays open, so the count sees only the lines a test writes
+// (an input at its end would count as waiting and close the reader for good).
+class PerftCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    savedInput_ = dup(STDIN_FILENO);
+    dup2(fds_[0], STDIN_FILENO);
+  }
+  void TearDown() override {
+    dup2(savedInput_, STDIN_FILENO);
+    close(savedInput_);
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void Type(const char* line) { ASSERT_EQ(write(fds_[1], line, strlen(line)), ssize_t(strlen(line))); }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int savedInput_ = -1;
+};
+
+TEST_F(PerftCommandTest, ListsEveryRootMoveThenTheSummary) {
   SetInitialPosition(TestBoard);
   const std::string out = Output([] { PerftCommand(TestBoard, 1); });
   const std::string moves =
@@ -33,7 +58,15 @@ TEST(PerftCommand, ListsEveryRootMoveThenTheSummary) {
   EXPECT_EQ(WriteFen(TestBoard), InitialFen);
 }
 
-TEST(PerftCommand, MateAndTooDeep) {
+// A waiting "exit" line stops the count after the root move in progress, with no summary;
+// other lines are dropped.
+TEST_F(PerftCommandTest, StopsOnExit) {
+  Type("hello\nex\n");
+  SetInitialPosition(TestBoard);
+  EXPECT_EQ(Output([] { PerftCommand(TestBoard, 2); }), "\n h2h3 - 20\n h2h4 - 20\n");
+}
+
+TEST_F(PerftCommandTest, MateAndTooDeep) {
   ReadFen(TestBoard, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   const std::string mate = Output([] { PerftCommand(TestBoard, 1); });
   EXPECT_EQ(mate.substr(0, 12), "\n\n Nodes: 0\n");
