@@ -7,6 +7,7 @@
 
 constexpr int MaxPerftDepth = 63;
 
+// Leaf count of the legal move tree; depth at most MaxPerftDepth (one move list per depth).
 uint64_t Perft(Board& board, int depth);
 void PerftCommand(const Board& board, int depth);
 void MirrorBoard(Board& board);
