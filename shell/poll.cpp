@@ -83,6 +83,9 @@ void SetMultiPvFromLine(const char* line) {
 void PollInput() {
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   if (SearchMode != ModeAnalyze && NowMs() - SearchStartTicks >= HardLimitMs) StopRequest = StopMoveNow;
+  // A search that is already ending leaves further lines to the command loop: a "position" or
+  // "go" right behind a "stop" must not be lost while the search unwinds.
+  if (StopRequest != StopNone) return;
   if (!InputWaiting()) return;
   char line[InputLineSize];
   // The front end has gone: end as on "quit".
