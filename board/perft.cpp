@@ -31,9 +31,10 @@ uint64_t Perft(Board& board, int depth) {
 }
 
 void PerftCommand(const Board& board, int depth) {
+  // The per-depth lists end at 63; a deeper count would never finish anyway.
   if (depth > MaxPerftDepth) {
-    EmitF("Perft depth %d is too deep; counting depth %d.\n", depth, MaxPerftDepth);
-    depth = MaxPerftDepth;
+    EmitF("Perft depth %d is too deep: at most %d.\n", depth, MaxPerftDepth);
+    return;
   }
   if (depth < 1) depth = 1;
   PerftBoard = board;

@@ -70,9 +70,9 @@ TEST_F(PerftCommandTest, MateAndTooDeep) {
   ReadFen(TestBoard, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   const std::string mate = Output([] { PerftCommand(TestBoard, 1); });
   EXPECT_EQ(mate.substr(0, 12), "\n\n Nodes: 0\n");
-  const std::string deep = Output([] { PerftCommand(TestBoard, 100); });
-  EXPECT_NE(deep.find("63"), std::string::npos);
-  EXPECT_NE(deep.find(" Nodes: 0\n"), std::string::npos);
+  // Deeper than the lists reach: refused with one line, nothing counted.
+  const std::string deep = Output([] { PerftCommand(TestBoard, 64); });
+  EXPECT_EQ(deep, "Perft depth 64 is too deep: at most 63.\n");
 }
 
 TEST(MirrorBoard, ExchangesColoursAndFlipsTheBoard) {
