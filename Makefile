@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean install uninstall
 
 all: build
 
@@ -26,3 +28,13 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# make install [PREFIX=/usr/local] [DESTDIR=staging]: the binary and its manual page.
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target tavin
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
+	install -m 755 $(BUILD)/tavin $(DESTDIR)$(PREFIX)/bin/tavin
+	install -m 644 tavin.6 $(DESTDIR)$(PREFIX)/share/man/man6/tavin.6
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/tavin $(DESTDIR)$(PREFIX)/share/man/man6/tavin.6
