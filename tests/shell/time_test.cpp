@@ -1,0 +1,112 @@
+// The time budget and the commands that set it.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "search/state.h"
+#include "shell/console.h"
+#include "shell/poll.h"
+
+namespace {
+
+struct Limits {
+  int32_t soft, hard, increment;
+};
+
+Limits Now() { return {SoftLimitMs, HardLimitMs, IncrementMs}; }
+
+class TimeCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    SoftLimitMs = HardLimitMs = 2000;
+    IncrementMs = 0;
+  }
+};
+
+TEST_F(TimeCommands, BudgetFromTheRemainingTime) {
+  EXPECT_EQ(CalcTimePerMove(60000, 1000), 2500);
+  EXPECT_EQ(CalcTimePerMove(1000, 300), 25) << "an increment of a fifth of the clock or more is not added";
+  EXPECT_EQ(CalcTimePerMove(0, 0), 0);
+  EXPECT_EQ(CalcTimePerMove(-500, 1000), 0) << "a clock that has run out leaves no time";
+  EXPECT_EQ(CalcTimePerMove(INT32_MAX, INT32_MAX), INT32_MAX / 40);
+}
+
+TEST_F(TimeCommands, XboardClockCommands) {
+  TimeCommand("time 6000");
+  EXPECT_EQ(Now().soft, 1500);
+  EXPECT_EQ(Now().hard, 4500);
+  TimeCommand("time");
+  EXPECT_EQ(Now().soft, 1500) << "without a value nothing changes";
+
+  LevelCommand("level 40 5 2");
+  EXPECT_EQ(Now().increment, 2000);
+  LevelCommand("level 40 5");
+  EXPECT_EQ(Now().increment, 2000);
+
+  StCommand("st 2.5");
+  EXPECT_EQ(Now().soft, 2500);
+  EXPECT_EQ(Now().hard, 2500);
+}
+
+TEST_F(TimeCommands, HugeAndNegativeValuesAreClamped) {
+  TimeCommand("time 99999999999");
+  EXPECT_EQ(Now().soft, INT32_MAX / 40) << "the clock is clamped to what a signed 32-bit count holds";
+  EXPECT_EQ(Now().hard, 3 * (INT32_MAX / 40));
+  TimeCommand("time -100");
+  EXPECT_EQ(Now().soft, 0);
+  StCommand("st 1e30");
+  EXPECT_EQ(Now().soft, INT32_MAX);
+  StCommand("st -3");
+  EXPECT_EQ(Now().soft, 0);
+  LevelCommand("level 0 0 99999999");
+  EXPECT_EQ(Now().increment, INT32_MAX);
+}
+
+TEST_F(TimeCommands, GoClockWordsForTheSideToMove) {
+  GoClockWords("go wtime 1000 winc 500", White);
+  EXPECT_EQ(Now().soft, 25) << "the increment held before the line counts";
+  EXPECT_EQ(Now().increment, 500);
+
+  GoClockWords("go wtime 60000 btime 1000 winc 300 binc 7", Black);
+  EXPECT_EQ(Now().soft, 25);
+  EXPECT_EQ(Now().hard, 75);
+  EXPECT_EQ(Now().increment, 7);
+
+  GoClockWords("go movetime 500 depth 3", White);
+  EXPECT_EQ(Now().soft, 25) << "a go without clock words keeps the limits";
+
+  GoClockWords("go infinite wtime 1000", White);
+  EXPECT_EQ(Now().soft, 86400000);
+  EXPECT_EQ(Now().hard, 86400000);
+  EXPECT_EQ(InfiniteSearch, 1);
+  GoClockWords("go", White);
+  EXPECT_EQ(InfiniteSearch, 0);
+}
+
+TEST(MultiPvSetting, FromASetoptionLine) {
+  MultiPV = 1;
+  SetMultiPvFromLine("setoption name MultiPV value 3");
+  EXPECT_EQ(MultiPV, 3);
+  SetMultiPvFromLine("setoption name MultiPV");
+  EXPECT_EQ(MultiPV, 3);
+  SetMultiPvFromLine("setoption name Hash value 5");
+  EXPECT_EQ(MultiPV, 3);
+  SetMultiPvFromLine("setoption name MultiPV value 100000");
+  EXPECT_EQ(MultiPV, 128);
+  MultiPV = 1;
+}
+
+TEST(CommandWords, MatchingAndWords) {
+  EXPECT_TRUE(MatchCommand("q", "quit", 1));
+  EXPECT_TRUE(MatchCommand("an 3", "analyze", 2));
+  EXPECT_FALSE(MatchCommand("a", "analyze", 2));
+  EXPECT_FALSE(MatchCommand("quitx", "quit", 1));
+  EXPECT_FALSE(MatchCommand("", "quit", 1));
+  EXPECT_EQ(NthWord("go   wtime  5", 2), "5");
+  EXPECT_EQ(NthWord("go", 1), "");
+  EXPECT_EQ(WordToInt("12abc", 0), 12);
+  EXPECT_EQ(WordToInt("abc", 7), 7);
+  EXPECT_EQ(WordToInt("-99999999999", 0), INT32_MIN);
+}
+
+}  // namespace
