@@ -67,6 +67,16 @@ TEST(Uci, StopEndsInfiniteSearchWithAMoveAndQuitExitsAtOnce) {
   EXPECT_EQ(engine.Wait(2000), 0);
 }
 
+TEST(Uci, CurrentMoveLinesAfterTheFirstSecond) {
+  EngineProcess engine;
+  engine.Send("position startpos\ngo wtime 120000 btime 120000\n");
+  const std::string out = ReadThrough(engine, "info currmove", "\n", 10000);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\ninfo currmove [a-h][1-8][a-h][1-8] currmovenumber [1-9][0-9]*\n")))
+      << out;
+  engine.Send("stop\n");
+  EXPECT_NE(MoveAfter(ReadThrough(engine, "bestmove"), "bestmove"), "");
+}
+
 TEST(Uci, MultiPvPrintsSeveralLinesAndHashResizeIsSilent) {
   EngineProcess engine;
   engine.Send("uci\nsetoption name Hash value 64\nsetoption name MultiPV value 3\n"
