@@ -133,7 +133,8 @@ TEST(CommandLoop, LongLinesArriveInPiecesOf4095) {
 }
 
 TEST(CommandLoop, OddBytesNeverEndTheEngine) {
-  std::string junk("\0\x01\xff\xfe garbage \x1b[2J\n", 20);
+  const char head[] = "\0\x01\xff\xfe garbage \x1b[2J\n";
+  std::string junk(head, sizeof head - 1);
   junk += std::string(70000, '\0') + "\n\xc3\xa9\n";
   int code = -1;
   const std::string out = PipeSession(junk + "fen\n", {}, "", &code);
