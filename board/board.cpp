@@ -1,6 +1,8 @@
 // The board record's keys, clearing, attack sets and reading and writing positions in FEN.
 #include "board/board.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 const int32_t PieceValue[16] = {0, 0, 100, 100, 400, 400, 415, 415, 600, 600, 1200, 1200, 0, 0, 0, 0};
@@ -32,7 +34,7 @@ int64_t LeadingNumber(const char* text) {
   int64_t sign = 1, value = 0;
   if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1 : 1;
   for (; *text >= '0' && *text <= '9'; ++text)
-    if (value < 1000000000) value = value * 10 + (*text - '0');
+    value = std::min<int64_t>(value * 10 + (*text - '0'), 1000000000);
   return sign * value;
 }
 

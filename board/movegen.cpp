@@ -129,9 +129,14 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
     if (ep != NoSquare && Row(ep) == EnPassantRow && board.mailbox[ep - Forward] == TheirPawn &&
         (Kind != GenEvasionMoves || (targets & (SquareBit(ep - Forward) | SquareBit(ep))))) {
       const Bitboard without = occupancy ^ SquareBit(ep - Forward);
+      const Bitboard theirDiagonal = board.pieces[MakePiece(Bishop, Them)] | board.pieces[MakePiece(Queen, Them)];
       for (Bitboard capturers = PawnAttacks[ep][Them] & board.pieces[OurPawn]; capturers;) {
         const int from = PopLsb(capturers);
-        if (PinMask(board, from, king, without, Them) & SquareBit(ep))
+        // The pin test misses a diagonal through the captured pawn itself. No game reaches one
+        // (the king would have stood in check before the double step), but a FEN can.
+        const Bitboard after = (without ^ SquareBit(from)) | SquareBit(ep);
+        if ((PinMask(board, from, king, without, Them) & SquareBit(ep)) &&
+            !(BishopAttacks(king, after) & theirDiagonal))
           AddMove(list, MakeMoveCode(from, ep, OurPawn, TheirPawn, 0));
       }
     }

@@ -44,6 +44,8 @@ TEST(ReadFen, FieldsAndFallbacks) {
       {"4k3/8/8/8/8/8/8/4K3 w - - -5 0", White, 0, NoSquare, 0, 0},
       {"4k3/8/8/8/8/8/8/4K3 b - - x 0", Black, 0, NoSquare, 0, 0},
       {"4k3/8/8/8/8/8/8/4K3   b   -   d6   3   2", Black, 0, 19, 3, 3},
+      // clock fields too large for the counters are held at a billion, never wrapped
+      {"4k3/8/8/8/8/8/8/4K3 w - - 4294967295 9999999999", White, 0, NoSquare, 1000000000, 1999999998},
       // rights whose king or rook is away from home are dropped
       {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", White, 9, NoSquare, 0, 0},
       {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", White, 12, NoSquare, 0, 0},

@@ -119,8 +119,10 @@ TEST(StockfishOracle, DivideAgreesMoveByMove) {
       // en passant against a check by the double-stepped pawn, and against a discovered one
       {"8/8/8/3pP3/4K3/8/8/7k w - d6 0 1", 3},
       {"4b3/8/8/1K1pP3/8/8/8/4k3 w - d6 0 1", 3},
-      // a capturing pawn pinned on a diagonal
+      // a capturing pawn pinned on a diagonal; a captured pawn that blocks one (set-up only)
       {"7k/8/8/2bpP3/8/8/7K/8 w - d6 0 2", 3},
+      {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 3},
+      {"8/8/1k6/8/2pP4/8/5BK1/8 b - d3 0 1", 3},
       // castling through, into and next to attacks
       {"r3k2r/8/b7/8/8/8/8/R3K2R w KQkq - 0 1", 3},
       {"r3k2r/8/8/8/8/n7/8/R3K2R w KQkq - 0 1", 3},
