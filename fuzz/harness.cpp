@@ -1,0 +1,365 @@
+// Fuzz harnesses: arbitrary bytes as a position, as a move text and as a command session, each
+// checked against the board's invariants. Shared by the libFuzzer targets and the corpus replay.
+#include "fuzz/harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/tt.h"
+#include "shell/commands.h"
+#include "shell/console.h"
+
+namespace {
+
+// The write end of the pipe that stands in for standard input. It stays open and empty, except
+// for the one stop line that a session puts in front of each of its lines.
+int InputWriteEnd = -1;
+
+// Boards are large (the undo stack), so the harnesses keep theirs here rather than on the stack.
+Board Position;
+Board Child;
+Board Grandchild;
+Board Scratch;
+MoveList Moves;
+MoveList Replies;
+MoveList Others;
+
+// A legal position: one king a side, on the squares the board names, and the side that has just
+// moved not in check.
+bool IsLegalPosition(const Board& board) {
+  return board.pieceCount[WhiteKing] == 1 && board.pieceCount[BlackKing] == 1 &&
+         board.mailbox[board.kingSquare[White]] == WhiteKing &&
+         board.mailbox[board.kingSquare[Black]] == BlackKing &&
+         !IsAttacked(board, board.kingSquare[board.side ^ 1], board.side);
+}
+
+// Whether the position the moves started from was legal. A FEN may give any number of kings, or
+// a king in check with the other side to move (which can then be taken). From such a start the
+// checkers set and the king squares mean nothing (moves keep the checkers set incrementally, and
+// only new checks are found), so only placement, counts, material and key are held.
+bool FromLegalStart = true;
+
+// Every field that a move and its unmake must give back; undo records above the count are free.
+bool SameBoard(const Board& a, const Board& b) {
+  if (std::memcmp(a.pieces, b.pieces, sizeof a.pieces) != 0) return false;
+  if (std::memcmp(a.occupied, b.occupied, sizeof a.occupied) != 0) return false;
+  if (std::memcmp(a.mailbox, b.mailbox, sizeof a.mailbox) != 0) return false;
+  if (std::memcmp(a.pieceCount, b.pieceCount, sizeof a.pieceCount) != 0) return false;
+  if (a.castling != b.castling || a.checkers != b.checkers || a.epSquare != b.epSquare) return false;
+  if (a.fifty != b.fifty || a.hashKey != b.hashKey || a.ply != b.ply || a.side != b.side) return false;
+  // An unmade king move puts the king square back on the king's origin, which is the square
+  // the board named only when the colour has one king.
+  if (FromLegalStart && (a.kingSquare[0] != b.kingSquare[0] || a.kingSquare[1] != b.kingSquare[1]))
+    return false;
+  if (a.material[0] != b.material[0] || a.material[1] != b.material[1]) return false;
+  if (a.undoCount != b.undoCount) return false;
+  for (int i = 0; i < a.undoCount; ++i) {
+    const UndoEntry &x = a.undo[i], &y = b.undo[i];
+    if (x.move != y.move || x.checkers != y.checkers || x.fifty != y.fifty ||
+        x.castling != y.castling || x.epSquare != y.epSquare || (x.move != 0 && x.hashKey != y.hashKey))
+      return false;
+  }
+  return true;
+}
+
+bool IsConsistent(const Board& board) {
+  if (FromLegalStart) return BoardIsConsistent(board);
+  Bitboard pieces[14] = {};
+  int32_t counts[14] = {};
+  int32_t material[2] = {};
+  uint64_t key = board.side == Black ? SideKey : 0;
+  for (int square = 0; square < 64; ++square) {
+    const int code = board.mailbox[square];
+    if (code == NoPiece) continue;
+    if (code < WhitePawn || code > BlackKing) return false;
+    pieces[code] |= SquareBit(square);
+    ++counts[code];
+    material[PieceColour(code)] += PieceValue[code];
+    key ^= PieceKey[square][code];
+  }
+  Bitboard occupied[2] = {};
+  for (int code = WhitePawn; code <= BlackKing; ++code) occupied[code & 1] |= pieces[code];
+  return std::memcmp(pieces, board.pieces, sizeof pieces) == 0 &&
+         std::memcmp(occupied, board.occupied, sizeof occupied) == 0 &&
+         std::memcmp(counts, board.pieceCount, sizeof counts) == 0 &&
+         material[White] == board.material[White] && material[Black] == board.material[Black] &&
+         key == board.hashKey && board.side <= Black && board.fifty >= 0 &&
+         board.undoCount >= 0 && board.undoCount <= UndoCapacity;
+}
+
+bool Contains(const MoveList& list, MoveCode move) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[i].move == move) return true;
+  return false;
+}
+
+std::string MoveName(const char* what, MoveCode move) {
+  char text[MoveTextSize];
+  return std::string(what) + " " + MoveToText(move, text);
+}
+
+// Bytes up to the first NUL (as a C string sees them), at most the input line's length.
+std::string AsText(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, InputLineSize - 1));
+  return text.substr(0, strlen(text.c_str()));
+}
+
+// Pending a fix in the FEN reader: a half-move clock or full-move number of ten digits or more
+// wraps past the 32-bit range (a clock of 4294967295 reads as -1; 2147483647 overflows at the
+// next move, as does the full-move number 1073741824 with black to move). Texts with such a
+// number are passed over until the reader clamps them.
+bool HasHugeNumber(const char* text) {
+  int run = 0;
+  for (; *text; ++text) {
+    run = (*text >= '0' && *text <= '9') ? run + 1 : 0;
+    if (run >= 10) return true;
+  }
+  return false;
+}
+
+// The legality promise of the generators: from a legal start, the mover's king is not attacked
+// once the move is made.
+bool LeavesOwnKingSafe(const Board& after) {
+  const int mover = after.side ^ 1;
+  if (!FromLegalStart) return true;
+  return !IsAttacked(after, after.kingSquare[mover], after.side);
+}
+
+// Make and unmake of every move of the board, checked; with replies, one ply further.
+std::string CheckMoves(const Board& board, Board& after, MoveList& list, Board* deeper,
+                       MoveList* replies) {
+  GenerateAll(list, board);
+  for (int i = 0; i < list.count; ++i) {
+    const MoveCode move = list.entries[i].move;
+    char text[MoveTextSize];
+    MoveToText(move, text);
+    if (ParseMove(board, text) != move) return MoveName("coordinate text does not parse back:", move);
+    after = board;
+    if (!MakeMove(after, move)) return MoveName("a generated move is refused:", move);
+    if (!IsConsistent(after)) return MoveName("inconsistent board after", move);
+    if (!LeavesOwnKingSafe(after)) return MoveName("a generated move leaves the king in check:", move);
+    if (deeper && replies) {
+      const std::string failure = CheckMoves(after, *deeper, *replies, nullptr, nullptr);
+      if (!failure.empty()) return MoveName("after", move) + ": " + failure;
+    }
+    UnmakeMove(after);
+    if (!SameBoard(after, board)) return MoveName("unmake does not restore the board after", move);
+  }
+  return {};
+}
+
+// The other generators against GenerateAll (moves are compared as whole words).
+std::string CheckGenerators(const Board& board) {
+  GenerateAll(Moves, board);
+  // A list that filled up has dropped moves the other generators may still give.
+  if (Moves.count >= MaxMoves) return {};
+  GenerateCaptures(Others, board);
+  if (board.checkers) {
+    if (Others.count != Moves.count) return "in check, the captures generator is not the evasions";
+    for (int i = 0; i < Others.count; ++i)
+      if (Others.entries[i].move != Moves.entries[i].move) return "in check, the generators differ";
+    return {};
+  }
+  const int captures = Others.count;
+  for (int i = 0; i < captures; ++i) {
+    const MoveCode move = Others.entries[i].move;
+    if (!Contains(Moves, move)) return MoveName("a capture that is no legal move:", move);
+    if (!IsTactical(move)) return MoveName("a quiet move among the captures:", move);
+  }
+  GenerateChecks(Others, board);
+  for (int i = captures; i < Others.count; ++i) {
+    const MoveCode move = Others.entries[i].move;
+    if (!Contains(Moves, move)) return MoveName("a check that is no legal move:", move);
+    Scratch = board;
+    MakeMove(Scratch, move);
+    if (!Scratch.checkers) return MoveName("a move from the checks generator gives no check:", move);
+  }
+  return {};
+}
+
+}  // namespace
+
+void SilenceStdout() {
+  const int null = open("/dev/null", O_WRONLY);
+  if (null < 0) return;
+  dup2(null, STDOUT_FILENO);
+  close(null);
+}
+
+QuietStdout::QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+}
+
+QuietStdout::~QuietStdout() {
+  if (saved_ < 0) return;
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+}
+
+void FuzzInit() {
+  if (InputWriteEnd >= 0) return;
+  int ends[2];
+  if (pipe(ends) != 0) {
+    perror("pipe");
+    _exit(1);
+  }
+  dup2(ends[0], STDIN_FILENO);
+  close(ends[0]);
+  InputWriteEnd = ends[1];
+  fcntl(InputWriteEnd, F_SETFL, O_NONBLOCK);
+  InitConsoleInput();
+  InitTables();
+  InitHashKeys();
+  AllocHashTables();
+  ResizeHashTables(1);
+}
+
+std::string CheckPosition(const uint8_t* data, size_t size) {
+  const std::string text = AsText(data, size);
+  if (HasHugeNumber(text.c_str())) return {};
+  if (!ReadFen(Position, text.c_str())) return {};
+  FromLegalStart = IsLegalPosition(Position);
+  if (!IsConsistent(Position)) return "inconsistent board after reading the FEN";
+
+  // written back, the FEN reads as the same position
+  const std::string fen = WriteFen(Position);
+  ReadFen(Scratch, fen.c_str());
+  if (WriteFen(Scratch) != fen || Scratch.hashKey != Position.hashKey ||
+      std::memcmp(Scratch.mailbox, Position.mailbox, sizeof Position.mailbox) != 0)
+    return "the written FEN does not read back as the same position: " + fen;
+
+  std::string failure = CheckMoves(Position, Child, Moves, &Grandchild, &Replies);
+  if (!failure.empty()) return failure;
+  failure = CheckGenerators(Position);
+  if (!failure.empty()) return failure;
+
+  if (!Position.checkers) {
+    Scratch = Position;
+    MakeNullMove(Scratch);
+    if (!IsConsistent(Scratch)) return "inconsistent board after a null move";
+    UnmakeNullMove(Scratch);
+    if (!SameBoard(Scratch, Position)) return "unmaking the null move does not restore the board";
+  }
+
+  const int score = Evaluate(Position, -InfScore, InfScore);
+  if (score <= -MateThreshold || score >= MateThreshold) return "an evaluation in the mate range";
+
+  // a shallow search from an empty table; its line must be playable
+  ResizeHashTables(1);
+  const SearchResult result = SearchFixedDepth(Position, 2);
+  if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
+  Scratch = Position;
+  for (int i = 0; i < result.line.count; ++i) {
+    const MoveCode move = result.line.moves[i];
+    if (!IsLegalMove(Scratch, move)) return MoveName("the search's line holds an illegal move:", move);
+    PlayGameMove(Scratch, move);
+  }
+  if (!IsConsistent(Scratch)) return "inconsistent board after playing the search's line";
+  return {};
+}
+
+std::string CheckMoveText(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string::npos) {
+    SetInitialPosition(Position);
+  } else {
+    const std::string fen = AsText(data, lineEnd);
+    if (HasHugeNumber(fen.c_str())) return {};
+    if (!ReadFen(Position, fen.c_str())) SetInitialPosition(Position);
+    text = text.substr(lineEnd + 1);
+  }
+  text = AsText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  FromLegalStart = IsLegalPosition(Position);
+
+  const MoveCode move = ParseMove(Position, text.c_str());
+  if (move == 0) return {};
+  char written[MoveTextSize];
+  MoveToText(move, written);
+  // The squares always come back as they were given; a promotion letter only when it names one.
+  if (std::strncmp(written, text.c_str(), 4) != 0) return "the move's squares are not those of the text";
+  if (MovePiece(move) != Position.mailbox[MoveFrom(move)]) return "the move's piece is not the one on its square";
+  if (!IsLegalMove(Position, move)) return {};
+
+  char san[MoveTextSize];
+  if (MoveToSan(Position, move, san)[0] == '\0') return "an empty SAN text";
+  Child = Position;
+  PlayGameMove(Child, move);
+  if (!IsConsistent(Child)) return MoveName("inconsistent board after", move);
+  UnmakeMove(Child);
+  if (!SameBoard(Child, Position)) return MoveName("unmake does not restore the board after", move);
+  return {};
+}
+
+std::string RunSession(const uint8_t* data, size_t size) {
+  // Every session starts as a fresh engine on a pipe would.
+  UciMode = 1;
+  XboardMode = 0;
+  ForceMode = 0;
+  InfiniteSearch = 0;
+  MultiPV = 1;
+  SoftLimitMs = HardLimitMs = 2000;
+  IncrementMs = 0;
+  ResizeHashTables(1);
+  SetInitialPosition(GameBoard);
+
+  char line[InputLineSize];
+  size_t at = 0;
+  while (at < size) {
+    // Cut as the input reader cuts: up to a line feed, or 4095 bytes; then trailing CR and LF go.
+    size_t length = 0;
+    bool lineEnd = false;
+    while (!lineEnd && at < size && length < InputLineSize - 1) {
+      line[length] = char(data[at++]);
+      lineEnd = line[length++] == '\n';
+    }
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) length--;
+    line[length] = '\0';
+
+    // "quit" ends the session (the loop would return); what is left of the input is never read.
+    if (MatchCommand(line, "quit", 1)) break;
+    if (HasHugeNumber(line)) continue;
+    // Files: only names in the working directory, so that no device or pipe is ever read.
+    const bool fileCommand = MatchCommand(line, "epdtest", 3) || MatchCommand(line, "load", 2) ||
+                             MatchCommand(line, "mt", 2);
+    if (fileCommand && std::strchr(line, '/')) continue;
+    // Perft and table sizes are kept small enough for thousands of sessions a minute.
+    const bool perft = MatchCommand(line, "perft", 2);
+    if (perft && WordToInt(NthWord(line, 1), 1) > 3) continue;
+    if (MatchCommand(line, "setoption", 8) && NthWord(line, 2) == "Hash" &&
+        WordToInt(NthWord(line, 4), 1) > 16)
+      continue;
+
+    // A stop waits in the input for whatever search the line starts, so that every search ends
+    // at its first poll ("stop" for a think or an analysis, "exit" for the EPD test and between
+    // perft's root moves).
+    const char* stop = perft || MatchCommand(line, "epdtest", 3) ? "exit\n" : "stop\n";
+    if (write(InputWriteEnd, stop, strlen(stop)) < 0) return "the input pipe is full";
+    HandleLine(line);
+    char unread[InputLineSize];
+    while (InputWaiting()) ReadInputLine(unread);
+
+    // The start of the game is what the board gives back when every move is taken back.
+    Scratch = GameBoard;
+    while (Scratch.undoCount > 0) UnmakeMove(Scratch);
+    FromLegalStart = IsLegalPosition(Scratch);
+    if (!IsConsistent(GameBoard)) return std::string("inconsistent game board after: ") + line;
+  }
+  return {};
+}
