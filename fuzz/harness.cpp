@@ -116,19 +116,6 @@ std::string AsText(const uint8_t* data, size_t size) {
   return text.substr(0, strlen(text.c_str()));
 }
 
-// Pending a fix in the FEN reader: a half-move clock or full-move number of ten digits or more
-// wraps past the 32-bit range (a clock of 4294967295 reads as -1; 2147483647 overflows at the
-// next move, as does the full-move number 1073741824 with black to move). Texts with such a
-// number are passed over until the reader clamps them.
-bool HasHugeNumber(const char* text) {
-  int run = 0;
-  for (; *text; ++text) {
-    run = (*text >= '0' && *text <= '9') ? run + 1 : 0;
-    if (run >= 10) return true;
-  }
-  return false;
-}
-
 // The legality promise of the generators: from a legal start, the mover's king is not attacked
 // once the move is made.
 bool LeavesOwnKingSafe(const Board& after) {
@@ -232,7 +219,6 @@ void FuzzInit() {
 
 std::string CheckPosition(const uint8_t* data, size_t size) {
   const std::string text = AsText(data, size);
-  if (HasHugeNumber(text.c_str())) return {};
   if (!ReadFen(Position, text.c_str())) return {};
   FromLegalStart = IsLegalPosition(Position);
   if (!IsConsistent(Position)) return "inconsistent board after reading the FEN";
@@ -281,7 +267,6 @@ std::string CheckMoveText(const uint8_t* data, size_t size) {
     SetInitialPosition(Position);
   } else {
     const std::string fen = AsText(data, lineEnd);
-    if (HasHugeNumber(fen.c_str())) return {};
     if (!ReadFen(Position, fen.c_str())) SetInitialPosition(Position);
     text = text.substr(lineEnd + 1);
   }
@@ -334,7 +319,6 @@ std::string RunSession(const uint8_t* data, size_t size) {
 
     // "quit" ends the session (the loop would return); what is left of the input is never read.
     if (MatchCommand(line, "quit", 1)) break;
-    if (HasHugeNumber(line)) continue;
     // Files: only names in the working directory, so that no device or pipe is ever read.
     const bool fileCommand = MatchCommand(line, "epdtest", 3) || MatchCommand(line, "load", 2) ||
                              MatchCommand(line, "mt", 2);
