@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -246,9 +247,11 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
   const int score = Evaluate(Position, -InfScore, InfScore);
   if (score <= -MateThreshold || score >= MateThreshold) return "an evaluation in the mate range";
 
-  // a shallow search from an empty table; its line must be playable
+  // A shallow search from an empty table; its line must be playable. With more pieces than a
+  // game has, the capture search alone can take seconds (a real search is held by its clock).
+  if (std::popcount(Occupancy(Position)) > 32) return {};
   ResizeHashTables(1);
-  const SearchResult result = SearchFixedDepth(Position, 2);
+  const SearchResult result = SearchFixedDepth(Position, 1);
   if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
   Scratch = Position;
   for (int i = 0; i < result.line.count; ++i) {

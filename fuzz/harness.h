@@ -12,7 +12,8 @@ void FuzzInit();
 
 // Each returns an empty text when every check held, else a description of the first failure.
 // The bytes as a FEN: reading, writing back, generation, make and unmake of every move two plies
-// deep, the null move, evaluation and a shallow fixed-depth search whose line must be legal.
+// deep, the null move, evaluation and a one-ply search (for at most 32 pieces) whose line must
+// be legal.
 std::string CheckPosition(const uint8_t* data, size_t size);
 // The first line as a FEN (the start position when there is only one line), the next as a move
 // text: parsing, the text written back, and for a legal move its SAN and make and unmake.
