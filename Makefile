@@ -1,12 +1,20 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
+# make test-sanitize: every test again in a debug build with address and undefined-behaviour checks.
+# make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
+# make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run test bench clean install uninstall
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+SOAK_GAMES ?= 300
+
+.PHONY: all build run test bench clean install uninstall test-sanitize fuzz soak
 
 all: build
 
@@ -22,6 +30,28 @@ run: $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 TAVIN_SOAK_GAMES=4 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# Each target starts from the kept inputs in fuzz/corpus and writes what it finds (and any crash
+# input) under $(FUZZ_BUILD)/work, never into the source tree.
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_FUZZ=ON \
+	  -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_session
+	for target in position move_text session; do \
+	  mkdir -p $(FUZZ_BUILD)/work/$$target && \
+	  (cd $(FUZZ_BUILD)/work && ../fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	    -max_len=4096 -print_final_stats=1 $$target $(CURDIR)/fuzz/corpus/$$target) || exit 1; \
+	done
+
+soak: build
+	./$(BUILD)/tests/soak_client --engine ./$(BUILD)/tavin --oracle /usr/games/stockfish \
+	  --games $(SOAK_GAMES) --jobs $(JOBS)
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
