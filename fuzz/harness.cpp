@@ -244,8 +244,13 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
     if (!SameBoard(Scratch, Position)) return "unmaking the null move does not restore the board";
   }
 
+  // With the pieces of a game (at most sixteen a side) no score reaches the mate range; a FEN
+  // with thirty queens may.
   const int score = Evaluate(Position, -InfScore, InfScore);
-  if (score <= -MateThreshold || score >= MateThreshold) return "an evaluation in the mate range";
+  const bool gamePieces = std::popcount(Position.occupied[White]) <= 16 &&
+                          std::popcount(Position.occupied[Black]) <= 16;
+  if (gamePieces && (score <= -MateThreshold || score >= MateThreshold))
+    return "an evaluation in the mate range";
 
   // A shallow search from an empty table; its line must be playable. With more pieces than a
   // game has, the capture search alone can take seconds (a real search is held by its clock).

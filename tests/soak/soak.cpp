@@ -3,6 +3,7 @@
 // answers is checked against Stockfish's legal moves; the engine must never hang or die.
 //
 // soak_client --engine PATH --oracle PATH [--games N] [--jobs J] [--seed S] [--max-plies P]
+//             [--only GAME] [--trace 1]
 // (the environment variable TAVIN_SOAK_GAMES, when set, gives the number of games)
 // Exit code 0 when every game ended cleanly, 1 on a fault, 77 when the oracle is missing.
 #include <fcntl.h>
@@ -25,6 +26,9 @@
 #include <vector>
 
 namespace {
+
+// With --trace every line to and from the engine goes to standard error as well.
+bool Trace = false;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -64,8 +68,10 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  void SetTraced() { traced_ = true; }
 
   void Send(const std::string& text) {
+    if (Trace && traced_) fprintf(stderr, "> %s", text.c_str());
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
@@ -85,6 +91,7 @@ class Process {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (Trace && traced_) fprintf(stderr, "< %s\n", line.c_str());
         return line;
       }
       if (closed_) return std::nullopt;
@@ -133,6 +140,7 @@ class Process {
   int output_ = -1;
   bool closed_ = false;
   bool reaped_ = false;
+  bool traced_ = false;
   std::string buffer_;
 };
 
@@ -179,6 +187,7 @@ struct Options {
   int jobs = 1;
   uint32_t seed = 1;
   int maxPlies = 300;
+  int only = -1;
 };
 
 struct Tally {
@@ -212,13 +221,18 @@ class Game {
     if (std::string failure = StartEngine(); !failure.empty()) return failure;
     SetUpStart();
     std::map<std::string, int> seen;
+    int clockBase = 0, lastClock = 0;
     for (int ply = 0;; ++ply) {
       const std::string line = PositionLine();
       std::vector<std::string> legal;
       std::string fen;
       if (!oracle_.Judge(line, legal, fen)) return "the oracle did not answer " + line;
       if (++seen[RepetitionKey(fen)] >= 3) { result = "draw by repetition"; break; }
-      if (HalfmoveClock(fen) >= 100) { result = "draw by the fifty-move rule"; break; }
+      // The clock counts from the game's start (a list of shuffles in front may have run it up).
+      const int clock = HalfmoveClock(fen);
+      if (ply == 0 || clock < lastClock) clockBase = ply == 0 ? clock : 0;
+      lastClock = clock;
+      if (clock - clockBase >= 100) { result = "draw by the fifty-move rule"; break; }
       if (ply >= options_.maxPlies) { result = "stopped at the ply limit"; break; }
 
       Extras();
@@ -255,6 +269,7 @@ class Game {
     engine_.reset();
     engine_ = std::make_unique<Process>(options_.engine);
     if (!engine_->Started()) return "the engine did not start";
+    engine_->SetTraced();
     engine_->Send("uci\n");
     if (!engine_->ReadUntil("uciok", 10000)) return "no uciok from the engine";
     return {};
@@ -310,7 +325,7 @@ class Game {
     if (Chance(3)) engine_->Send("setoption name Hash value " + std::to_string(Uniform(1, 16)) + "\n");
     if (Chance(6)) {
       static const char* const Unknown[] = {"ucinewgame", "debug on", "register later", "ponderhit",
-                                            "", "   ", "hello world", "go ponder?", "position",
+                                            "", "   ", "hello world", "stop", "position",
                                             "position nothing", "setoption name Nothing value 3"};
       engine_->Send(std::string(Unknown[Uniform(0, 10)]) + "\n");
     }
@@ -365,6 +380,7 @@ int RunWorker(const Options& options, int worker) {
   }
   int failures = 0;
   for (int game = worker; game < options.games; game += options.jobs) {
+    if (options.only >= 0 && game != options.only) continue;
     Tally tally;
     std::string result;
     const std::string failure = Game(options, oracle, game, tally).Play(result);
@@ -393,6 +409,8 @@ int main(int argc, char** argv) {
     else if (name == "--jobs") options.jobs = atoi(value) < 1 ? 1 : atoi(value);
     else if (name == "--seed") options.seed = uint32_t(strtoul(value, nullptr, 10));
     else if (name == "--max-plies") options.maxPlies = atoi(value);
+    else if (name == "--only") options.only = atoi(value);
+    else if (name == "--trace") Trace = atoi(value) != 0;
   }
   if (const char* games = getenv("TAVIN_SOAK_GAMES")) options.games = atoi(games);
   if (options.engine.empty()) {
