@@ -12,15 +12,15 @@ tavin=$2
 limit=${MATCH_TIME_LIMIT:-200}  # seconds for the whole match, below the ctest timeout
 
 PATH=$PATH:/usr/games
-find_tool() { command -v "$1" 2>/dev/null || { echo "SKIP: $1 is not installed"; exit 77; }; }
-xboard=$(find_tool xboard)
-xvfb=$(find_tool Xvfb)
-fairymax=$(find_tool fairymax)
+find_tool() { command -v "$1" 2>/dev/null || { echo "SKIP: $1 is not installed" >&2; return 1; }; }
 case $mode in
-  xboard) ;;
-  polyglot) polyglot=$(find_tool polyglot) ;;
+  xboard|polyglot) ;;
   *) echo "usage: $0 xboard|polyglot TAVIN"; exit 2 ;;
 esac
+xboard=$(find_tool xboard) || exit 77
+xvfb=$(find_tool Xvfb) || exit 77
+fairymax=$(find_tool fairymax) || exit 77
+if [ "$mode" = polyglot ]; then polyglot=$(find_tool polyglot) || exit 77; fi
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
 # Answers "Unknown command: ..." that the engine gives by design: xboard's clock of the opponent
@@ -55,7 +55,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=$(head -1 "$work/display")
-[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; tail -3 "$work/xvfb.log"; exit 77; }
 
 mkdir -p "$work/home" "$work/engine"
 pgn=$work/games.pgn
