@@ -64,7 +64,18 @@ inline int PopLsb(Bitboard& set) {
   return square;
 }
 
-inline int PopCount(Bitboard set) { return std::popcount(set); }
+// Without a population-count instruction the compiler calls a library routine; the inline
+// parallel count is cheaper than that call.
+inline int PopCount(Bitboard set) {
+#if defined(__POPCNT__) || !defined(__x86_64__)
+  return std::popcount(set);
+#else
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return int((set * 0x0101010101010101ull) >> 56);
+#endif
+}
 
 inline Bitboard BishopAttacks(int square, Bitboard occupancy) {
   return BishopAttackTable[square][((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55];

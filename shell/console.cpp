@@ -116,6 +116,9 @@ void InitConsoleInput() {
   if (!isatty(STDIN_FILENO)) {
     InputIsPipe = 1;
     UciMode = 1;
+    // xboard interrupts its engine before each move of the opponent unless the engine asks it
+    // not to; an engine behind a pipe lives by its commands, not by signals.
+    signal(SIGINT, SIG_IGN);
   }
   // Output goes straight to the file descriptor (Emit writes each text at once); a front end
   // that goes away must not kill the engine with a signal.
