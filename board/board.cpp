@@ -213,7 +213,7 @@ std::string WriteFen(const Board& board) {
   return fen;
 }
 
-bool BoardIsConsistent(const Board& board) {
+bool PlacementIsConsistent(const Board& board) {
   Bitboard pieces[14] = {};
   Bitboard occupied[2] = {};
   int32_t pieceCount[14] = {};
@@ -234,10 +234,15 @@ bool BoardIsConsistent(const Board& board) {
   if (std::memcmp(pieceCount, board.pieceCount, sizeof pieceCount) != 0) return false;
   if (material[White] != board.material[White] || material[Black] != board.material[Black])
     return false;
-  if (key != board.hashKey || board.side > Black) return false;
+  return key == board.hashKey && board.side <= Black && board.undoCount >= 0 &&
+         board.undoCount <= UndoCapacity && board.fifty >= 0;
+}
+
+bool BoardIsConsistent(const Board& board) {
+  if (!PlacementIsConsistent(board)) return false;
+  const Bitboard kings[2] = {board.pieces[WhiteKing], board.pieces[BlackKing]};
   for (int colour = White; colour <= Black; ++colour)
-    if (pieces[MakePiece(King, colour)] &&
-        board.mailbox[board.kingSquare[colour]] != MakePiece(King, colour))
+    if (kings[colour] && board.mailbox[board.kingSquare[colour]] != MakePiece(King, colour))
       return false;
   if (board.checkers !=
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board)))
@@ -249,5 +254,5 @@ bool BoardIsConsistent(const Board& board) {
   if (board.epSquare != NoSquare &&
       (board.epSquare > 63 || board.mailbox[board.epSquare] != NoPiece))
     return false;
-  return board.undoCount >= 0 && board.undoCount <= UndoCapacity && board.fifty >= 0;
+  return true;
 }

@@ -110,5 +110,8 @@ std::string SquareName(int square);
 
 // Recomputes every derived field from the mailbox and compares; for tests and debug checks.
 bool BoardIsConsistent(const Board& board);
+// The part of that check that holds for any placement, however many kings: piece sets, counts,
+// material, key and counters (not the king squares, checkers, castling or en passant).
+bool PlacementIsConsistent(const Board& board);
 
 extern const char* const InitialFen;

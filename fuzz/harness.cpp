@@ -76,28 +76,7 @@ bool SameBoard(const Board& a, const Board& b) {
 }
 
 bool IsConsistent(const Board& board) {
-  if (FromLegalStart) return BoardIsConsistent(board);
-  Bitboard pieces[14] = {};
-  int32_t counts[14] = {};
-  int32_t material[2] = {};
-  uint64_t key = board.side == Black ? SideKey : 0;
-  for (int square = 0; square < 64; ++square) {
-    const int code = board.mailbox[square];
-    if (code == NoPiece) continue;
-    if (code < WhitePawn || code > BlackKing) return false;
-    pieces[code] |= SquareBit(square);
-    ++counts[code];
-    material[PieceColour(code)] += PieceValue[code];
-    key ^= PieceKey[square][code];
-  }
-  Bitboard occupied[2] = {};
-  for (int code = WhitePawn; code <= BlackKing; ++code) occupied[code & 1] |= pieces[code];
-  return std::memcmp(pieces, board.pieces, sizeof pieces) == 0 &&
-         std::memcmp(occupied, board.occupied, sizeof occupied) == 0 &&
-         std::memcmp(counts, board.pieceCount, sizeof counts) == 0 &&
-         material[White] == board.material[White] && material[Black] == board.material[Black] &&
-         key == board.hashKey && board.side <= Black && board.fifty >= 0 &&
-         board.undoCount >= 0 && board.undoCount <= UndoCapacity;
+  return FromLegalStart ? BoardIsConsistent(board) : PlacementIsConsistent(board);
 }
 
 bool Contains(const MoveList& list, MoveCode move) {

@@ -316,16 +316,20 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
   return alpha;
 }
 
-SearchResult SearchFixedDepth(const Board& board, int depth) {
-  if (depth < 1) depth = 1;
-  if (depth > MaxPly - 1) depth = MaxPly - 1;
-  SearchMode = ModeFixedDepth;
+void BeginSearchRun(int mode) {
+  SearchMode = mode;
   StopRequest = StopNone;
   NodeCount = 0;
   QNodeCount = 0;
   SearchStartTicks = NowMs();
   ClearHistory();
   BestPv.count = 0;
+}
+
+SearchResult SearchFixedDepth(const Board& board, int depth) {
+  if (depth < 1) depth = 1;
+  if (depth > MaxPly - 1) depth = MaxPly - 1;
+  BeginSearchRun(ModeFixedDepth);
 
   int alpha = -InfScore;
   int beta = InfScore;

@@ -29,3 +29,7 @@ struct SearchResult {
 // Iterative deepening to the given depth (1 to 63) with the think driver's aspiration rule, no
 // time limit and no input; killers and history are cleared first, the hash table is not.
 SearchResult SearchFixedDepth(const Board& board, int depth);
+
+// Starts a search run of a driver: its mode, no stop request, node counters at 0, the start
+// time, cleared killers and history, and no main line yet.
+void BeginSearchRun(int mode);

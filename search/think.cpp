@@ -51,14 +51,8 @@ void WaitForStop() {
 }  // namespace
 
 void Think(Board& game) {
-  SearchMode = ModeThink;
-  StopRequest = StopNone;
-  NodeCount = 0;
-  QNodeCount = 0;
-  SearchStartTicks = NowMs();
+  BeginSearchRun(ModeThink);
   Board position = game;
-  ClearHistory();
-  BestPv.count = 0;
   if (!UciMode) PrintPositionEcho(position);
 
   int alpha = -InfScore;

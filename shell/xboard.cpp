@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "board/makemove.h"
-#include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/think.h"
@@ -58,13 +57,8 @@ void PingCommand(const char* line) {
 }
 
 void AnalyzeCommand(const char*) {
-  SearchMode = ModeAnalyze;
-  StopRequest = StopNone;
-  NodeCount = 0;
-  QNodeCount = 0;
-  SearchStartTicks = NowMs();
+  BeginSearchRun(ModeAnalyze);
   const Board position = GameBoard;
-  ClearHistory();
   if (!UciMode) PrintPositionEcho(position);
 
   int alpha = -InfScore, beta = InfScore;

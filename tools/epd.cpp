@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/move.h"
-#include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "shell/commands.h"
@@ -38,17 +37,11 @@ bool JudgeMove(const char* line, const Board& position, MoveCode move) {
 // Searches one position until it is confirmed N times, the hard limit or depth 63; returns its
 // solution time in seconds.
 double TestPosition(const Board& position, const char* line, int confirmations, EpdTotals& totals) {
-  SearchMode = ModeEpdTest;
-  StopRequest = StopNone;
-  NodeCount = 0;
-  QNodeCount = 0;
-  SearchStartTicks = NowMs();
-  ClearHistory();
+  BeginSearchRun(ModeEpdTest);
   const double unsolvedTime = HardLimitMs / 1000.0;
   double solutionTime = unsolvedTime;
   int streak = 0, deepestRight = 0;
   int alpha = -InfScore, beta = InfScore;
-  BestPv.count = 0;
 
   for (IterationDepth = 1; IterationDepth < 64; IterationDepth++) {
     const int depth = IterationDepth;
