@@ -127,6 +127,20 @@ TEST(Xboard, SetboardGoMovesForTheSideToMove) {
   EXPECT_NE(out.find("# {+Mate in 1}"), std::string::npos) << out;
 }
 
+TEST(Xboard, AThousandPliesInForceModeThenASearch) {
+  EngineProcess engine;
+  std::string game = "xboard\nforce\n";
+  for (int i = 0; i < 250; i++) game += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  engine.Send(game + "e2e4\nrep\nst 0.2\ngo\n");
+  const std::string out = ReadThrough(engine, "\nmove ", "\n\n", 10000);
+  EXPECT_EQ(out.find("Incorrect move"), std::string::npos);
+  EXPECT_NE(out.find("total = 1\n"), std::string::npos) << "a pawn move ends the repetitions";
+  EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 501"), std::string::npos);
+  EXPECT_NE(MoveAfter(out, "move"), "") << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+  engine.Send("board\nquit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
 TEST(Xboard, StopWordsDuringAThink) {
   EngineProcess engine;
   engine.Send("xboard\nst 100\ngo\n");
