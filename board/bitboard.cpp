@@ -21,6 +21,8 @@ Bitboard WhitePawnSquare[64];
 Bitboard BlackPawnSquare[64];
 Bitboard BishopAttackTable[64][512];
 Bitboard RookAttackTable[64][4096];
+uint8_t BishopAttackCount[64][512];
+uint8_t RookReachWeight[64][4096];
 
 // Entry (fold x 0x78291ACF) >> 26 of the single-bit set of bit b holds the square 63 - b.
 const uint8_t LsbTable[64] = {
@@ -202,6 +204,17 @@ void InitTables() {
     for (int index = 0; index < 4096; ++index) {
       const Bitboard occupancy = IndexOccupancy(RookMask[s], index);
       RookAttackTable[s][(occupancy * RookMagic[s]) >> 52] = SlideAttacks(s, occupancy, 0);
+    }
+  }
+
+  // The counts follow the attack sets slot by slot, so an unwritten slot counts 0 like its set.
+  for (int s = 0; s < 64; ++s) {
+    const Bitboard ownFile = 0x8080808080808080ull >> File(s);
+    for (int index = 0; index < 512; ++index)
+      BishopAttackCount[s][index] = uint8_t(std::popcount(BishopAttackTable[s][index]));
+    for (int index = 0; index < 4096; ++index) {
+      const Bitboard reach = RookAttackTable[s][index];
+      RookReachWeight[s][index] = uint8_t(std::popcount(reach) + std::popcount(reach & ownFile));
     }
   }
 }

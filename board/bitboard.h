@@ -46,6 +46,10 @@ extern const uint64_t BishopMagic[64];
 extern const uint64_t RookMagic[64];
 extern Bitboard BishopAttackTable[64][512];
 extern Bitboard RookAttackTable[64][4096];
+// Per slot of the two tables above: the number of squares in the attack set, and for rooks that
+// number with the squares of the rook's own file counted twice (the rook mobility weighs them so).
+extern uint8_t BishopAttackCount[64][512];
+extern uint8_t RookReachWeight[64][4096];
 extern const uint8_t LsbTable[64];
 
 // Builds every table above that is not constant data. Called once at start-up.
@@ -83,6 +87,14 @@ inline Bitboard BishopAttacks(int square, Bitboard occupancy) {
 
 inline Bitboard RookAttacks(int square, Bitboard occupancy) {
   return RookAttackTable[square][((occupancy & RookMask[square]) * RookMagic[square]) >> 52];
+}
+
+inline int BishopAttackSize(int square, Bitboard occupancy) {
+  return BishopAttackCount[square][((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55];
+}
+
+inline int RookReachSize(int square, Bitboard occupancy) {
+  return RookReachWeight[square][((occupancy & RookMask[square]) * RookMagic[square]) >> 52];
 }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupancy) {

@@ -116,7 +116,7 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
     const int s = PopLsb(set);
     const Bitboard bit = SquareBit(s);
     sums.placement += BishopSquareValue[s];
-    sums.mobility += 3 * PopCount(BishopAttacks(s, occupancy));
+    sums.mobility += 3 * BishopAttackSize(s, occupancy);
     sums.kingSafety[Black] += 3 * Distance[s][blackKing] - 21;
     if ((s == A7 && (blackPawns & SquareBit(B6))) || (s == H7 && (blackPawns & SquareBit(G6))))
       sums.placement -= 75;
@@ -127,7 +127,7 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
     const int s = PopLsb(set);
     const Bitboard bit = SquareBit(s);
     sums.placement -= BishopSquareValue[FlipSquare(s)];
-    sums.mobility -= 3 * PopCount(BishopAttacks(s, occupancy));
+    sums.mobility -= 3 * BishopAttackSize(s, occupancy);
     sums.kingSafety[White] += 3 * Distance[s][whiteKing] - 21;
     if ((s == A2 && (whitePawns & SquareBit(B3))) || (s == H2 && (whitePawns & SquareBit(G3))))
       sums.placement += 75;
@@ -146,8 +146,7 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
       sums.placement += entry.rearRow[Black][f + 1] == 7 ? 15 : 10;
       sums.kingSafety[Black] += 5 * std::abs(f - File(blackKing)) - 35;
     }
-    const Bitboard reach = RookAttacks(s, whiteRookView);
-    sums.mobility += PopCount(reach) + PopCount(reach & FileBits(f));
+    sums.mobility += RookReachSize(s, whiteRookView);
   }
   const Bitboard blackRookView = occupancy & ~board.pieces[BlackRook];
   for (Bitboard set = board.pieces[BlackRook]; set;) {
@@ -158,8 +157,7 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
       sums.placement -= entry.rearRow[White][f + 1] == 0 ? 15 : 10;
       sums.kingSafety[White] += 5 * std::abs(f - File(whiteKing)) - 35;
     }
-    const Bitboard reach = RookAttacks(s, blackRookView);
-    sums.mobility -= PopCount(reach) + PopCount(reach & FileBits(f));
+    sums.mobility -= RookReachSize(s, blackRookView);
   }
 
   // queens: early in the game an unmoved-king side is only asked to keep its queen at home
