@@ -23,6 +23,7 @@ Bitboard BishopAttackTable[64][512];
 Bitboard RookAttackTable[64][4096];
 uint8_t BishopAttackCount[64][512];
 uint8_t RookReachWeight[64][4096];
+bool HasPopcntInstruction = false;
 
 // Entry (fold x 0x78291ACF) >> 26 of the single-bit set of bit b holds the square 63 - b.
 const uint8_t LsbTable[64] = {
@@ -150,6 +151,9 @@ Bitboard PawnSquareRegion(Bitboard region, int widenings) {
 }  // namespace
 
 void InitTables() {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  HasPopcntInstruction = __builtin_cpu_supports("popcnt");
+#endif
   for (int s = 0; s < 64; ++s) {
     SquareMask[s] = SquareBit(s);
     NorthFile[s] = SouthFile[s] = 0;

@@ -68,12 +68,20 @@ inline int PopLsb(Bitboard& set) {
   return square;
 }
 
-// Without a population-count instruction the compiler calls a library routine; the inline
-// parallel count is cheaper than that call.
+// Set by InitTables when the processor has the population-count instruction.
+extern bool HasPopcntInstruction;
+
+// Without the instruction enabled at compile time the compiler calls a library routine; the
+// instruction is used when the processor turns out to have it, else the inline parallel count.
 inline int PopCount(Bitboard set) {
 #if defined(__POPCNT__) || !defined(__x86_64__)
   return std::popcount(set);
 #else
+  if (HasPopcntInstruction) {
+    uint64_t count;
+    asm("popcntq %1, %0" : "=r"(count) : "rm"(set) : "cc");
+    return int(count);
+  }
   set = set - ((set >> 1) & 0x5555555555555555ull);
   set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
   set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
