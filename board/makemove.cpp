@@ -68,6 +68,20 @@ inline const CastleRook* CastlingOf(int piece, int from, int to) {
   return nullptr;
 }
 
+// Placement changes that leave the key alone, for undoing a move whose old key is on record.
+inline void PlacePiece(Board& board, int square, int code) {
+  board.mailbox[square] = uint8_t(code);
+  board.pieces[code] ^= SquareBit(square);
+  board.occupied[code & 1] ^= SquareBit(square);
+}
+
+inline void LiftPiece(Board& board, int square) {
+  const int code = board.mailbox[square];
+  board.mailbox[square] = 0;
+  board.pieces[code] ^= SquareBit(square);
+  board.occupied[code & 1] ^= SquareBit(square);
+}
+
 }  // namespace
 
 int MakeMove(Board& board, MoveCode move) {
@@ -176,7 +190,8 @@ void UnmakeMove(Board& board) {
   board.fifty = entry.fifty;
   --board.ply;
   board.side = uint8_t(mover);
-  board.hashKey ^= SideKey;
+  // Every key change of the move is undone at once: the record holds the key from before it.
+  board.hashKey = entry.hashKey;
 
   if (captured) {
     board.material[opponent] += PieceValue[captured];
@@ -192,22 +207,22 @@ void UnmakeMove(Board& board) {
     board.kingSquare[mover] = uint8_t(from);
     if (!captured) {
       if (const CastleRook* castle = CastlingOf(piece, from, to)) {
-        RemovePiece(board, to);
-        RemovePiece(board, castle->rookTo);
-        PutPiece(board, from, piece);
-        PutPiece(board, castle->rookFrom, MakePiece(Rook, mover));
+        LiftPiece(board, to);
+        LiftPiece(board, castle->rookTo);
+        PlacePiece(board, from, piece);
+        PlacePiece(board, castle->rookFrom, MakePiece(Rook, mover));
         return;
       }
     }
   } else if (PieceTypeOf(piece) == Pawn && to == board.epSquare && File(from) != File(to)) {
-    RemovePiece(board, to);
-    PutPiece(board, from, piece);
-    PutPiece(board, mover == White ? to + 8 : to - 8, captured);
+    LiftPiece(board, to);
+    PlacePiece(board, from, piece);
+    PlacePiece(board, mover == White ? to + 8 : to - 8, captured);
     return;
   }
-  RemovePiece(board, to);
-  PutPiece(board, from, piece);
-  if (captured) PutPiece(board, to, captured);
+  LiftPiece(board, to);
+  PlacePiece(board, from, piece);
+  if (captured) PlacePiece(board, to, captured);
 }
 
 void MakeNullMove(Board& board) {
