@@ -1,6 +1,8 @@
 // The bit scan, the geometric tables and the magic slider look-ups.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "board/bitboard.h"
 
 namespace {
@@ -24,6 +26,19 @@ TEST(BitScan, FindsTheHighestNumberedSquareFirst) {
   EXPECT_EQ(set, 0u);
   EXPECT_EQ(PopCount(0), 0);
   EXPECT_EQ(PopCount(AllSquares), 64);
+}
+
+// Both ways of counting bits, whichever the processor allows, give the library's count.
+TEST(BitScan, PopCountAgreesWithEitherMethod) {
+  const bool hardware = HasPopcntInstruction;
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 1000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    HasPopcntInstruction = false;
+    ASSERT_EQ(PopCount(x), std::popcount(x));
+    HasPopcntInstruction = hardware;
+    ASSERT_EQ(PopCount(x), std::popcount(x));
+  }
 }
 
 TEST(BitScan, TableBeginsAsDocumented) {
@@ -120,8 +135,15 @@ TEST(Magics, EveryOccupancyOfEverySquareLooksUpItsAttackSet) {
       Bitboard subset = 0;
       do {
         const Bitboard occupancy = subset | (noise & ~SquareBit(s));
+        const Bitboard walked = WalkAttacks(s, occupancy, rook);
         const Bitboard got = rook ? RookAttacks(s, occupancy) : BishopAttacks(s, occupancy);
-        ASSERT_EQ(got, WalkAttacks(s, occupancy, rook)) << "square " << s << " rook " << rook;
+        ASSERT_EQ(got, walked) << "square " << s << " rook " << rook;
+        // The mobility counts kept beside the sets: a rook's own file counts twice.
+        const Bitboard file = 0x8080808080808080ull >> File(s);
+        if (rook)
+          ASSERT_EQ(RookReachSize(s, occupancy), std::popcount(walked) + std::popcount(walked & file));
+        else
+          ASSERT_EQ(BishopAttackSize(s, occupancy), std::popcount(walked));
         subset = (subset - mask) & mask;
       } while (subset);
     }
