@@ -237,6 +237,9 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
   ResizeHashTables(1);
   const SearchResult result = SearchFixedDepth(Position, 1);
   if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
+  // From an impossible start (two kings of a colour, say) a take-back can leave the king square
+  // on the other king, so the line is only held to the rules of a real game.
+  if (!FromLegalStart) return {};
   Scratch = Position;
   for (int i = 0; i < result.line.count; ++i) {
     const MoveCode move = result.line.moves[i];
