@@ -232,10 +232,13 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
     return "an evaluation in the mate range";
 
   // A shallow search from an empty table; its line must be playable. With more pieces than a
-  // game has, the capture search alone can take seconds (a real search is held by its clock).
+  // game has, or a few dozen queens and pawns on their last ranks, the capture search alone can
+  // run for minutes (a real search is held by its clock), so it gets a node budget instead.
   if (std::popcount(Occupancy(Position)) > 32) return {};
   ResizeHashTables(1);
+  FixedDepthNodeLimit = 200000;
   const SearchResult result = SearchFixedDepth(Position, 1);
+  FixedDepthNodeLimit = 0;
   if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
   // From an impossible start (two kings of a colour, say) a take-back can leave the king square
   // on the other king, so the line is only held to the rules of a real game.

@@ -12,6 +12,7 @@ PvLine PvTable[PvCapacity];
 MultiPvEntry MultiPvTable[MultiPvCapacity];
 int32_t MultiPV = 1;
 int InfiniteSearch = 0;
+uint64_t FixedDepthNodeLimit = 0;
 
 int32_t SoftLimitMs = 2000;
 int32_t HardLimitMs = 2000;

@@ -42,6 +42,9 @@ extern MultiPvEntry MultiPvTable[MultiPvCapacity];
 extern int32_t MultiPV;
 // Set by the UCI "go infinite": the think then answers only after "stop" (or "quit").
 extern int InfiniteSearch;
+// A node budget for fixed-depth searches (0: none), for tools that must not run for ever on a
+// position whose capture tree explodes.
+extern uint64_t FixedDepthNodeLimit;
 
 // Time budget of the next search, in milliseconds.
 extern int32_t SoftLimitMs;

@@ -81,7 +81,10 @@ void SetMultiPvFromLine(const char* line) {
 }
 
 void PollInput() {
-  if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
+  if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) {
+    if (FixedDepthNodeLimit != 0 && NodeCount + QNodeCount >= FixedDepthNodeLimit) StopRequest = StopMoveNow;
+    return;
+  }
   if (SearchMode != ModeAnalyze && NowMs() - SearchStartTicks >= HardLimitMs) StopRequest = StopMoveNow;
   // A search that is already ending leaves further lines to the command loop: a "position" or
   // "go" right behind a "stop" must not be lost while the search unwinds.
