@@ -117,7 +117,9 @@ while kill -0 "$xboard_pid" 2>/dev/null; do
   fi
   # xboard sends "quit" to the engines at the end; an engine gone before that has crashed.
   if ! grep -q '>first : quit' "$debug" 2>/dev/null; then
-    ended=$(ended_engines)
+    # Only a death counts: an engine that exits with code 0 has obeyed a "quit" whose line the
+    # debug file has not shown yet, and one already reaped has no status left to judge.
+    ended=$(ended_engines | awk '$3 ~ /^[0-9]+$/ && $3 != 0')
     if [ -n "$ended" ]; then
       while read -r pid name status; do
         fail "$name (pid $pid) ended during the match by $(describe_status "$status")"
