@@ -178,14 +178,6 @@ std::string_view NthWord(const char* line, int n) {
   }
 }
 
-const char* RestAfterWord(const char* line, int n) {
-  const std::string_view word = NthWord(line, n);
-  if (word.empty()) return line + strlen(line);
-  const char* p = word.data() + word.size();
-  while (*p == ' ') p++;
-  return p;
-}
-
 int32_t WordToInt(std::string_view word, int32_t fallback) {
   const char* first = word.data();
   const char* last = first + word.size();

@@ -48,8 +48,6 @@ bool MatchCommand(const char* line, const char* keyword, int minLength);
 // The n-th blank-separated word of the line (0 is the command word), or an empty view. A run of
 // blanks is one separator.
 std::string_view NthWord(const char* line, int n);
-// The text of the line after its n-th word and the blanks that follow it.
-const char* RestAfterWord(const char* line, int n);
 // Leading decimal integer of a word (optional sign); fallback when there are no digits. Values
 // beyond the 32-bit range are clamped.
 int32_t WordToInt(std::string_view word, int32_t fallback);
