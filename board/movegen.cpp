@@ -1,6 +1,8 @@
 // Legal move generation and attack queries.
 #include "board/movegen.h"
 
+#include <type_traits>
+
 #include "board/move.h"
 
 MoveList PlyMoves[MaxPly];
@@ -38,13 +40,32 @@ inline Bitboard PinOf(const Pins& pins, int square) {
   return (pins.pinned & SquareBit(square)) ? pins.line[square] : AllSquares;
 }
 
-template <int Us>
-inline void AddPromotions(MoveList& list, int from, int to, int captured) {
+// Where a generator puts its moves: written into a list, or only counted. The counter takes a
+// whole target set at once, which is what makes the counting form cheap.
+struct ListSink {
+  MoveList& list;
+  void Add(MoveCode move) { AddMove(list, move); }
+  void AddTargets(const Board& board, int from, int piece, Bitboard targets) {
+    while (targets) {
+      const int square = PopLsb(targets);
+      AddMove(list, MakeMoveCode(from, square, piece, board.mailbox[square], 0));
+    }
+  }
+};
+
+struct CountSink {
+  int count;
+  void Add(MoveCode) { ++count; }
+  void AddTargets(const Board&, int, int, Bitboard targets) { count += PopCount(targets); }
+};
+
+template <int Us, class Sink>
+inline void AddPromotions(Sink& sink, int from, int to, int captured) {
   const uint8_t pawn = MakePiece(Pawn, Us);
-  AddMove(list, MakeMoveCode(from, to, pawn, captured, MakePiece(Queen, Us)));
-  AddMove(list, MakeMoveCode(from, to, pawn, captured, MakePiece(Rook, Us)));
-  AddMove(list, MakeMoveCode(from, to, pawn, captured, MakePiece(Bishop, Us)));
-  AddMove(list, MakeMoveCode(from, to, pawn, captured, MakePiece(Knight, Us)));
+  sink.Add(MakeMoveCode(from, to, pawn, captured, MakePiece(Queen, Us)));
+  sink.Add(MakeMoveCode(from, to, pawn, captured, MakePiece(Rook, Us)));
+  sink.Add(MakeMoveCode(from, to, pawn, captured, MakePiece(Bishop, Us)));
+  sink.Add(MakeMoveCode(from, to, pawn, captured, MakePiece(Knight, Us)));
 }
 
 template <int Colour>
@@ -57,8 +78,8 @@ inline bool Attacked(const Board& board, int square, Bitboard occupancy) {
          (RookAttacks(square, occupancy) & (board.pieces[MakePiece(Rook, Colour)] | queens));
 }
 
-template <int Us, int Kind>
-inline void AddPieceMoves(MoveList& list, const Board& board, const Pins& pins, int piece,
+template <class Sink>
+inline void AddPieceMoves(Sink& sink, const Board& board, const Pins& pins, int piece,
                           Bitboard targets, Bitboard occupancy) {
   for (Bitboard set = board.pieces[piece]; set;) {
     const int from = PopLsb(set);
@@ -69,17 +90,39 @@ inline void AddPieceMoves(MoveList& list, const Board& board, const Pins& pins, 
       case Rook: attacks = RookAttacks(from, occupancy); break;
       default: attacks = QueenAttacks(from, occupancy); break;
     }
-    for (Bitboard to = attacks & targets & PinOf(pins, from); to;) {
-      const int square = PopLsb(to);
-      AddMove(list, MakeMoveCode(from, square, piece, board.mailbox[square], 0));
-    }
+    sink.AddTargets(board, from, piece, attacks & targets & PinOf(pins, from));
+  }
+}
+
+// The counting form of the pawn moves of unpinned pawns, by whole sets: pushes onto empty
+// squares, double steps through an empty square, captures of enemy pieces, each promotion four
+// times. Only the landing squares must lie in the targets, as in the loop over single pawns.
+template <int Us, int Kind>
+inline void CountPawnMoves(CountSink& sink, Bitboard pawns, Bitboard occupancy, Bitboard enemy,
+                           Bitboard targets) {
+  constexpr Bitboard LastRank = Us == White ? 0xFF00000000000000ull : 0x00000000000000FFull;
+  constexpr Bitboard DoubleRank = Us == White ? 0x0000000000FF0000ull : 0x0000FF0000000000ull;
+  constexpr Bitboard FileA = 0x8080808080808080ull, FileH = 0x0101010101010101ull;
+  pawns &= ~LastRank;  // a constructed position may have one there; it has no moves
+  const Bitboard empty = ~occupancy;
+  const Bitboard push = (Us == White ? pawns << 8 : pawns >> 8) & empty;
+  // the captures towards the h-file and towards the a-file
+  const Bitboard east = (Us == White ? pawns << 7 : pawns >> 9) & ~FileA & enemy & targets;
+  const Bitboard west = (Us == White ? pawns << 9 : pawns >> 7) & ~FileH & enemy & targets;
+  sink.count += 4 * (PopCount(push & targets & LastRank) + PopCount(east & LastRank) +
+                     PopCount(west & LastRank)) +
+                PopCount(east & ~LastRank) + PopCount(west & ~LastRank);
+  if constexpr (Kind != GenCaptureMoves) {
+    const Bitboard second = push & DoubleRank;
+    const Bitboard pushTwo = (Us == White ? second << 8 : second >> 8) & empty;
+    sink.count += PopCount(push & targets & ~LastRank) + PopCount(pushTwo & targets);
   }
 }
 
 // The generators share one body: Kind selects which targets count, blocks the checks when in
 // check (targets) and keeps the king off the checking lines (flight).
-template <int Us, int Kind>
-void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard flight) {
+template <int Us, int Kind, class Sink>
+void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight) {
   constexpr int Them = Us ^ 1;
   constexpr int Forward = Us == White ? -8 : 8;
   constexpr int StartRow = Us == White ? 6 : 1;
@@ -89,7 +132,6 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
   constexpr uint8_t OurPawn = MakePiece(Pawn, Us);
   constexpr uint8_t TheirPawn = MakePiece(Pawn, Them);
 
-  list.count = 0;
   const Bitboard occupancy = Occupancy(board);
   const Bitboard own = board.occupied[Us];
   const Bitboard enemy = board.occupied[Them];
@@ -99,7 +141,13 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
 
   // pawns, one at a time: pushes, then captures
   if (targets) {
-    for (Bitboard pawns = board.pieces[OurPawn]; pawns;) {
+    Bitboard pawns = board.pieces[OurPawn];
+    if constexpr (std::is_same_v<Sink, CountSink>) {
+      // Counted all at once, except the pinned ones, which go through the loop below.
+      CountPawnMoves<Us, Kind>(sink, pawns & ~pins.pinned, occupancy, enemy, targets);
+      pawns &= pins.pinned;
+    }
+    while (pawns) {
       const int from = PopLsb(pawns);
       const int row = Row(from);
       if (row == LastRow) continue;  // only a constructed position has one there
@@ -107,20 +155,20 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
       const int push = from + Forward;
       if (!board.mailbox[push]) {
         if (row == PromotionRow) {
-          if (pin & SquareBit(push)) AddPromotions<Us>(list, from, push, 0);
+          if (pin & SquareBit(push)) AddPromotions<Us>(sink, from, push, 0);
         } else if constexpr (Kind != GenCaptureMoves) {
-          if (pin & SquareBit(push)) AddMove(list, MakeMoveCode(from, push, OurPawn, 0, 0));
+          if (pin & SquareBit(push)) sink.Add(MakeMoveCode(from, push, OurPawn, 0, 0));
           if (row == StartRow && !board.mailbox[push + Forward] &&
               (pin & SquareBit(push + Forward)))
-            AddMove(list, MakeMoveCode(from, push + Forward, OurPawn, 0, 0));
+            sink.Add(MakeMoveCode(from, push + Forward, OurPawn, 0, 0));
         }
       }
       for (Bitboard to = PawnAttacks[from][Us] & enemy & pin; to;) {
         const int square = PopLsb(to);
         if (row == PromotionRow)
-          AddPromotions<Us>(list, from, square, board.mailbox[square]);
+          AddPromotions<Us>(sink, from, square, board.mailbox[square]);
         else
-          AddMove(list, MakeMoveCode(from, square, OurPawn, board.mailbox[square], 0));
+          sink.Add(MakeMoveCode(from, square, OurPawn, board.mailbox[square], 0));
       }
     }
 
@@ -137,15 +185,13 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
         const Bitboard after = (without ^ SquareBit(from)) | SquareBit(ep);
         if ((PinMask(board, from, king, without, Them) & SquareBit(ep)) &&
             !(BishopAttacks(king, after) & theirDiagonal))
-          AddMove(list, MakeMoveCode(from, ep, OurPawn, TheirPawn, 0));
+          sink.Add(MakeMoveCode(from, ep, OurPawn, TheirPawn, 0));
       }
     }
 
     const Bitboard pieceTargets = Kind == GenCaptureMoves ? enemy : ~own & targets;
-    AddPieceMoves<Us, Kind>(list, board, pins, MakePiece(Knight, Us), pieceTargets, occupancy);
-    AddPieceMoves<Us, Kind>(list, board, pins, MakePiece(Bishop, Us), pieceTargets, occupancy);
-    AddPieceMoves<Us, Kind>(list, board, pins, MakePiece(Rook, Us), pieceTargets, occupancy);
-    AddPieceMoves<Us, Kind>(list, board, pins, MakePiece(Queen, Us), pieceTargets, occupancy);
+    for (int type = Knight; type <= Queen; ++type)
+      AddPieceMoves(sink, board, pins, MakePiece(type, Us), pieceTargets, occupancy);
   }
 
   // king
@@ -156,7 +202,7 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
   for (Bitboard to = kingTargets; to;) {
     const int square = PopLsb(to);
     if (!Attacked<Them>(board, square, occupancy))
-      AddMove(list, MakeMoveCode(king, square, OurKing, board.mailbox[square], 0));
+      sink.Add(MakeMoveCode(king, square, OurKing, board.mailbox[square], 0));
   }
 
   // castling; the rights vouch for king and rook standing at home
@@ -166,16 +212,16 @@ void Generate(MoveList& list, const Board& board, Bitboard targets, Bitboard fli
     constexpr uint8_t LongRight = Us == White ? CastleWhiteLong : CastleBlackLong;
     if ((board.castling & ShortRight) && !board.mailbox[Home + 1] && !board.mailbox[Home + 2] &&
         !Attacked<Them>(board, Home + 1, occupancy) && !Attacked<Them>(board, Home + 2, occupancy))
-      AddMove(list, MakeMoveCode(Home, Home + 2, OurKing, 0, 0));
+      sink.Add(MakeMoveCode(Home, Home + 2, OurKing, 0, 0));
     if ((board.castling & LongRight) && !board.mailbox[Home - 1] && !board.mailbox[Home - 2] &&
         !board.mailbox[Home - 3] && !Attacked<Them>(board, Home - 1, occupancy) &&
         !Attacked<Them>(board, Home - 2, occupancy))
-      AddMove(list, MakeMoveCode(Home, Home - 2, OurKing, 0, 0));
+      sink.Add(MakeMoveCode(Home, Home - 2, OurKing, 0, 0));
   }
 }
 
-template <int Us>
-void Evasions(MoveList& list, const Board& board) {
+template <int Us, class Sink>
+void Evasions(Sink& sink, const Board& board) {
   const int king = board.kingSquare[Us];
   Bitboard targets = AllSquares, flight = AllSquares;
   for (Bitboard checkers = board.checkers; checkers;) {
@@ -188,7 +234,15 @@ void Evasions(MoveList& list, const Board& board) {
       targets &= SquareBit(checker);
     }
   }
-  Generate<Us, GenEvasionMoves>(list, board, targets, flight);
+  Generate<Us, GenEvasionMoves>(sink, board, targets, flight);
+}
+
+template <int Us, class Sink>
+void AllMoves(Sink& sink, const Board& board) {
+  if (board.checkers)
+    Evasions<Us>(sink, board);
+  else
+    Generate<Us, GenAllMoves>(sink, board, AllSquares, AllSquares);
 }
 
 template <int Us>
@@ -200,39 +254,54 @@ void Checks(MoveList& list, const Board& board) {
   FindPins<Us>(pins, board, board.kingSquare[Us], occupancy);
   const Bitboard bishopChecks = BishopAttacks(enemyKing, occupancy) & empty;
   const Bitboard rookChecks = RookAttacks(enemyKing, occupancy) & empty;
-  AddPieceMoves<Us, GenAllMoves>(list, board, pins, MakePiece(Knight, Us),
-                                 KnightAttacks[enemyKing] & empty, occupancy);
-  AddPieceMoves<Us, GenAllMoves>(list, board, pins, MakePiece(Bishop, Us), bishopChecks, occupancy);
-  AddPieceMoves<Us, GenAllMoves>(list, board, pins, MakePiece(Rook, Us), rookChecks, occupancy);
-  AddPieceMoves<Us, GenAllMoves>(list, board, pins, MakePiece(Queen, Us), bishopChecks | rookChecks,
-                                 occupancy);
+  ListSink sink{list};
+  AddPieceMoves(sink, board, pins, MakePiece(Knight, Us), KnightAttacks[enemyKing] & empty,
+                occupancy);
+  AddPieceMoves(sink, board, pins, MakePiece(Bishop, Us), bishopChecks, occupancy);
+  AddPieceMoves(sink, board, pins, MakePiece(Rook, Us), rookChecks, occupancy);
+  AddPieceMoves(sink, board, pins, MakePiece(Queen, Us), bishopChecks | rookChecks, occupancy);
 }
 
 }  // namespace
 
 void GenerateEvasions(MoveList& list, const Board& board) {
+  list.count = 0;
+  ListSink sink{list};
   if (board.side == White)
-    Evasions<White>(list, board);
+    Evasions<White>(sink, board);
   else
-    Evasions<Black>(list, board);
+    Evasions<Black>(sink, board);
 }
 
 void GenerateAll(MoveList& list, const Board& board) {
-  if (board.checkers)
-    GenerateEvasions(list, board);
-  else if (board.side == White)
-    Generate<White, GenAllMoves>(list, board, AllSquares, AllSquares);
+  list.count = 0;
+  ListSink sink{list};
+  if (board.side == White)
+    AllMoves<White>(sink, board);
   else
-    Generate<Black, GenAllMoves>(list, board, AllSquares, AllSquares);
+    AllMoves<Black>(sink, board);
+}
+
+int CountLegalMoves(const Board& board) {
+  CountSink sink{0};
+  if (board.side == White)
+    AllMoves<White>(sink, board);
+  else
+    AllMoves<Black>(sink, board);
+  return sink.count < MaxMoves ? sink.count : MaxMoves;
 }
 
 void GenerateCaptures(MoveList& list, const Board& board) {
-  if (board.checkers)
+  if (board.checkers) {
     GenerateEvasions(list, board);
-  else if (board.side == White)
-    Generate<White, GenCaptureMoves>(list, board, AllSquares, AllSquares);
+    return;
+  }
+  list.count = 0;
+  ListSink sink{list};
+  if (board.side == White)
+    Generate<White, GenCaptureMoves>(sink, board, AllSquares, AllSquares);
   else
-    Generate<Black, GenCaptureMoves>(list, board, AllSquares, AllSquares);
+    Generate<Black, GenCaptureMoves>(sink, board, AllSquares, AllSquares);
 }
 
 void GenerateChecks(MoveList& list, const Board& board) {

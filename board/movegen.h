@@ -31,6 +31,8 @@ void GenerateAll(MoveList& list, const Board& board);
 void GenerateEvasions(MoveList& list, const Board& board);
 void GenerateCaptures(MoveList& list, const Board& board);
 void GenerateChecks(MoveList& list, const Board& board);
+// The count of the list that GenerateAll would write, without writing the moves.
+int CountLegalMoves(const Board& board);
 
 bool IsAttacked(const Board& board, int square, int colour);
 Bitboard PinMask(const Board& board, int square, int kingSquare, Bitboard occupancy, int enemy);

@@ -18,9 +18,10 @@ constexpr const char* ShowLetters = "--PpNnBbRrQqKk--";
 
 uint64_t Perft(Board& board, int depth) {
   if (depth <= 0) return 1;
+  // the last ply is counted, not written
+  if (depth == 1) return uint64_t(CountLegalMoves(board));
   MoveList& list = PlyMoves[depth];
   GenerateAll(list, board);
-  if (depth == 1) return uint64_t(list.count);
   uint64_t nodes = 0;
   for (int i = 0; i < list.count; ++i) {
     MakeMove(board, list.entries[i].move);

@@ -126,3 +126,76 @@ TEST(MakeUnmake, EveryMoveOfTheSuiteRestoresEveryField) {
 }
 
 }  // namespace
+
+// The counting form of the generator against the list's count.
+void ExpectCountEqualsList(const Board& board) {
+  MoveList list;
+  GenerateAll(list, board);
+  ASSERT_EQ(CountLegalMoves(board), list.count) << WriteFen(board);
+}
+
+void CompareCountsBelow(Board& board, int depth) {
+  ExpectCountEqualsList(board);
+  if (depth == 0 || testing::Test::HasFatalFailure()) return;
+  MoveList list;
+  GenerateAll(list, board);
+  for (int i = 0; i < list.count; ++i) {
+    MakeMove(board, list.entries[i].move);
+    CompareCountsBelow(board, depth - 1);
+    UnmakeMove(board);
+  }
+}
+
+TEST(CountLegalMoves, EqualsTheListCountAtEveryNodeOfTheSuite) {
+  for (const EpdPosition& position : Suite()) {
+    ReadFen(SuiteBoard, position.fen.c_str());
+    CompareCountsBelow(SuiteBoard, position.counts.size() >= 3 && position.counts[2] < 100000 ? 2 : 1);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+}
+
+// Random games from every suite position: checks, pins, en passant and promotions come up in
+// many more shapes than the suite's trees hold.
+TEST(CountLegalMoves, EqualsTheListCountAlongRandomGames) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  int positions = 0;
+  for (const EpdPosition& position : Suite()) {
+    for (int game = 0; game < 8; ++game) {
+      ReadFen(SuiteBoard, position.fen.c_str());
+      for (int ply = 0; ply < 200; ++ply) {
+        ExpectCountEqualsList(SuiteBoard);
+        ASSERT_FALSE(HasFatalFailure());
+        ++positions;
+        MoveList list;
+        GenerateAll(list, SuiteBoard);
+        if (list.count == 0 || SuiteBoard.undoCount >= UndoCapacity - SearchHeadroom) break;
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        MakeMove(SuiteBoard, list.entries[(state >> 33) % uint64_t(list.count)].move);
+      }
+    }
+  }
+  EXPECT_GT(positions, 100000);
+}
+
+// Set-up positions that no game reaches: pawns on their last rank, more moves than a list holds,
+// an en-passant square without a pawn behind it, a missing king.
+TEST(CountLegalMoves, EqualsTheListCountInSetUpPositions) {
+  const char* const fens[] = {
+      "P3k3/8/8/8/8/8/8/4K2p w - - 0 1",
+      "p3k3/8/8/8/8/8/8/4K2P b - - 0 1",
+      "QQQQQQQk/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/K7 w - - 0 1",
+      "k7/8/8/8/3QQQ2/2QQ1QQ1/2QQ1QQ1/K1QQ1QQ1 w - - 0 1",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1",
+      "4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1",
+      "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1",
+      "8/8/8/8/k2Pp2Q/8/8/7K b - d3 0 1",
+      "8/2p5/8/KP5r/8/8/8/7k b - - 0 1",
+      "8/8/8/8/8/8/PPPPPPPP/8 w - - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+  };
+  for (const char* fen : fens) {
+    ReadFen(SuiteBoard, fen);
+    CompareCountsBelow(SuiteBoard, 2);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+}
