@@ -1,4 +1,5 @@
 // Program entry: options, start-up in its fixed order, the command loop.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +9,17 @@
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "tools/bench.h"
 
 int main(int argc, char** argv) {
   int hashMegabytes = 0;
+  // "bench [DEPTH]": the bench positions instead of the command loop.
+  bool bench = false;
+  int benchDepth = 0;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-log") == 0) OpenLog();
+    if (strcmp(argv[i], "bench") == 0) bench = true;
+    if (strcmp(argv[i - 1], "bench") == 0) benchDepth = int(std::clamp(strtol(argv[i], nullptr, 10), 0L, 63L));
     if (strcmp(argv[i - 1], "-hash") == 0) {
       const long value = strtol(argv[i], nullptr, 10);
       hashMegabytes = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int(value);
@@ -36,6 +43,11 @@ int main(int argc, char** argv) {
     ResizeHashTables(hashMegabytes);
   }
   Emit("\n");
+  if (bench) {
+    RunBench(benchDepth);
+    CloseLog();
+    return 0;
+  }
   SetInitialPosition(GameBoard);
 
   CommandLoop();

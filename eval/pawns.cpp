@@ -2,6 +2,7 @@
 #include "eval/pawns.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/tables.h"
 
@@ -76,7 +77,12 @@ bool AllocPawnTable(int32_t count) {
   std::free(PawnTable);
   PawnTable = table;
   PawnEntryCount = count;
+  ClearPawnTable();
+  return true;
+}
+
+void ClearPawnTable() {
+  std::memset(PawnTable, 0, size_t(PawnEntryCount) * sizeof(PawnEntry));
   // A pawnless position has key 0 and maps to entry 0, which must not look written already.
   PawnTable[0].key = 1;
-  return true;
 }

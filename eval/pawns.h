@@ -28,3 +28,5 @@ const PawnEntry& ProbePawnEntry(const Board& board);
 // Replaces the pawn table by one of count zero-filled entries (entry 0's key set to 1). Returns
 // false, keeping the old table, when count is not positive or the memory cannot be had.
 bool AllocPawnTable(int32_t count);
+// Empties every entry, as after an allocation.
+void ClearPawnTable();

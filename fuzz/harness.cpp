@@ -236,9 +236,9 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
   // run for minutes (a real search is held by its clock), so it gets a node budget instead.
   if (std::popcount(Occupancy(Position)) > 32) return {};
   ResizeHashTables(1);
-  FixedDepthNodeLimit = 200000;
+  Limits.nodes = 200000;
   const SearchResult result = SearchFixedDepth(Position, 1);
-  FixedDepthNodeLimit = 0;
+  Limits = SearchLimitSet{};
   if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
   // From an impossible start (two kings of a colour, say) a take-back can leave the king square
   // on the other king, so the line is only held to the rules of a real game.
@@ -290,7 +290,8 @@ std::string RunSession(const uint8_t* data, size_t size) {
   UciMode = 1;
   XboardMode = 0;
   ForceMode = 0;
-  InfiniteSearch = 0;
+  Limits = SearchLimitSet{};
+  PonderOption = 0;
   MultiPV = 1;
   SoftLimitMs = HardLimitMs = 2000;
   IncrementMs = 0;

@@ -21,8 +21,10 @@ constexpr int PollInterval = 1024;
 // Mated side to move at ply p scores p - MateScore.
 constexpr int MatedScore(int ply) { return ply - MateScore; }
 
+// A node budget is held to the node, not only at the poll's cadence.
 inline void CountPoll() {
-  if ((NodeCount + QNodeCount) % PollInterval == 0) PollInput();
+  const uint64_t nodes = NodeCount + QNodeCount;
+  if (nodes % PollInterval == 0 || nodes >= Limits.nodes) PollInput();
 }
 
 // line = move followed by the child's line.
@@ -251,6 +253,7 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
 
   MoveList& list = PlyMoves[0];
   GenerateAll(list, board);
+  KeepRootMoves(list);
   ScoreMoves(list, board, hashMove, KillerMoves[0]);
 
   MoveCode bestMove = 0;
@@ -316,6 +319,23 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
   return alpha;
 }
 
+void KeepRootMoves(MoveList& list) {
+  if (Limits.rootMoveCount == 0) return;
+  const auto listed = [](MoveCode move) {
+    for (int i = 0; i < Limits.rootMoveCount; i++)
+      if (Limits.rootMoves[i] == move) return true;
+    return false;
+  };
+  int kept = 0;
+  for (int i = 0; i < list.count; i++) kept += listed(list.entries[i].move);
+  // Moves that are not legal here leave nothing to choose from: then every move counts.
+  if (kept == 0) return;
+  kept = 0;
+  for (int i = 0; i < list.count; i++)
+    if (listed(list.entries[i].move)) list.entries[kept++] = list.entries[i];
+  list.count = kept;
+}
+
 void BeginSearchRun(int mode) {
   SearchMode = mode;
   StopRequest = StopNone;
@@ -324,6 +344,9 @@ void BeginSearchRun(int mode) {
   SearchStartTicks = NowMs();
   ClearHistory();
   BestPv.count = 0;
+  // A run that ends before its first root search must not take the last run's line for its own.
+  PvTable[0].count = 0;
+  Limits.nodesReached = 0;
 }
 
 SearchResult SearchFixedDepth(const Board& board, int depth) {

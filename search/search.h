@@ -19,6 +19,9 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull);
 // result is meaningless when StopRequest is set afterwards.
 int SearchRoot(const Board& position, int alpha, int beta, int depth);
 
+// Leaves in a generated root list only the moves of a "searchmoves" list, when it has one.
+void KeepRootMoves(MoveList& list);
+
 struct SearchResult {
   int32_t score;
   PvLine line;

@@ -11,8 +11,8 @@ PvLine BestPv;
 PvLine PvTable[PvCapacity];
 MultiPvEntry MultiPvTable[MultiPvCapacity];
 int32_t MultiPV = 1;
-int InfiniteSearch = 0;
-uint64_t FixedDepthNodeLimit = 0;
+int PonderOption = 0;
+SearchLimitSet Limits;
 
 int32_t SoftLimitMs = 2000;
 int32_t HardLimitMs = 2000;

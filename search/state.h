@@ -40,11 +40,25 @@ extern PvLine BestPv;
 extern PvLine PvTable[PvCapacity];
 extern MultiPvEntry MultiPvTable[MultiPvCapacity];
 extern int32_t MultiPV;
-// Set by the UCI "go infinite": the think then answers only after "stop" (or "quit").
-extern int InfiniteSearch;
-// A node budget for fixed-depth searches (0: none), for tools that must not run for ever on a
-// position whose capture tree explodes.
-extern uint64_t FixedDepthNodeLimit;
+// The UCI "Ponder" option: the answer names the reply it expects, for the front end to ponder on.
+extern int PonderOption;
+
+// What ends a search besides the time budget and "stop". A UCI go line sets them for the think
+// it starts, and the think puts them back to none when it ends; tools give a fixed-depth search
+// a node budget here, so that a position whose capture tree explodes cannot run for ever.
+struct SearchLimitSet {
+  int32_t depth = MaxPly - 1;   // the last iteration to complete
+  int32_t mateMoves = 0;        // answer once a mate in at most this many moves is found (0: no)
+  uint64_t nodes = UINT64_MAX;  // answer once this many nodes are searched
+  int32_t nodesReached = 0;     // set by the poll when it stopped the search at the node budget
+  int32_t infinite = 0;         // the answer waits for "stop"
+  int32_t pondering = 0;        // as infinite, until "ponderhit" starts the budget below
+  int32_t ponderSoftMs = 0;     // the budget that counts from the ponderhit
+  int32_t ponderHardMs = 0;
+  int32_t rootMoveCount = 0;    // "searchmoves": the root tries only these (0: every move)
+  MoveCode rootMoves[MaxMoves];
+};
+extern SearchLimitSet Limits;
 
 // Time budget of the next search, in milliseconds.
 extern int32_t SoftLimitMs;

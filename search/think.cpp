@@ -2,6 +2,7 @@
 // output and playing of the chosen move.
 #include "search/think.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,6 +27,7 @@ MoveCode FallbackMove(const Board& position) {
   if (PvTable[0].count > 0) return PvTable[0].moves[0];
   MoveList list;
   GenerateAll(list, position);
+  KeepRootMoves(list);
   if (list.count == 0) return 0;
   const TransEntry* entry = ProbeHash(position);
   ScoreMoves(list, position, entry ? entry->move : 0, KillerMoves[0]);
@@ -39,18 +41,34 @@ bool HasLegalMove(const Board& position) {
   return list.count > 0;
 }
 
-// Under "go infinite" the answer waits for "stop" (or "quit", which ends the process in the poll).
-void WaitForStop() {
-  while (StopRequest == StopNone) {
+bool MateWithin(int score, int moves) {
+  return moves > 0 && score > MateThreshold && MateScore - score <= 2 * moves - 1;
+}
+
+// The reply the main line expects to the move played, else the table's move after it; 0 when
+// neither is a legal reply.
+MoveCode ExpectedReply(const Board& position, MoveCode move) {
+  Board after = position;
+  MakeMove(after, move);
+  MoveCode reply = 0;
+  if (BestPv.count >= 2 && BestPv.moves[0] == move) reply = BestPv.moves[1];
+  else if (const TransEntry* entry = ProbeHash(after)) reply = entry->move;
+  return reply != 0 && IsLegalMove(after, reply) ? reply : 0;
+}
+
+// Under "go infinite", and while pondering, the answer waits for "stop" or "ponderhit" (or
+// "quit", which ends the process in the poll).
+void WaitForAnswer() {
+  // A node budget already spent must not end the wait at once.
+  Limits.nodes = UINT64_MAX;
+  while (StopRequest == StopNone && (Limits.infinite || Limits.pondering)) {
     PollInput();
     if (StopRequest != StopNone) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 
-}  // namespace
-
-void Think(Board& game) {
+void RunThink(Board& game) {
   BeginSearchRun(ModeThink);
   Board position = game;
   if (!UciMode) PrintPositionEcho(position);
@@ -59,13 +77,15 @@ void Think(Board& game) {
   int beta = InfScore;
   MoveCode bestMove = 0;
   bool completed = false;
-  for (IterationDepth = 1; IterationDepth <= LastIteration; IterationDepth++) {
+  const int lastDepth = std::min(LastIteration, Limits.depth);
+  for (IterationDepth = 1; IterationDepth <= lastDepth; IterationDepth++) {
     const int depth = IterationDepth;
     const int score = SearchRoot(position, alpha, beta, depth);
     if (StopRequest != StopNone) break;
 
     const char* mark = "";
     if (score > alpha) BestPv = PvTable[0];
+    const bool mateFound = score > alpha && MateWithin(score, Limits.mateMoves);
     if (score > alpha && score < beta) {
       alpha = score - AspirationMargin;
       beta = score + AspirationMargin;
@@ -79,9 +99,13 @@ void Think(Board& game) {
     PrintReport(position, depth, score, mark);
     bestMove = BestPv.count > 0 ? BestPv.moves[0] : 0;
     completed = true;
+    if (mateFound) break;
   }
 
-  if (StopRequest == StopNone && InfiniteSearch && UciMode) WaitForStop();
+  // A search that ran out of depth, mates or nodes still answers only when told to.
+  const bool waits = UciMode && (Limits.infinite || Limits.pondering);
+  if (waits && StopRequest == StopMoveNow && Limits.nodesReached) StopRequest = StopNone;
+  if (waits && StopRequest == StopNone) WaitForAnswer();
   if (StopRequest == StopAbort) return;
   StopRequest = StopMoveNow;
 
@@ -92,6 +116,14 @@ void Think(Board& game) {
     return;
   }
   if (bestMove == 0) bestMove = FallbackMove(position);
-  PrintBestMove(bestMove);
+  PrintBestMove(bestMove, PonderOption ? ExpectedReply(position, bestMove) : 0);
   PlayGameMove(game, bestMove);
+}
+
+}  // namespace
+
+void Think(Board& game) {
+  RunThink(game);
+  // The limits of a go line hold for its own search only.
+  Limits = SearchLimitSet{};
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/pawns.h"
 #include "search/state.h"
@@ -78,6 +79,12 @@ bool ResizeHashTables(int32_t megabytes) {
   HashEntryCount = count;
   PrintSizes();
   return true;
+}
+
+void ClearHashTables() {
+  memset(TransTable, 0, size_t(HashEntryCount) * sizeof(TransEntry));
+  ClearPawnTable();
+  HashAge = 0;
 }
 
 const TransEntry* ProbeHash(const Board& board) {

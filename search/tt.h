@@ -32,6 +32,8 @@ inline uint64_t TableKey(const Board& board) {
 void AllocHashTables();
 // Returns false (and keeps the existing tables) when the size is refused or cannot be allocated.
 bool ResizeHashTables(int32_t megabytes);
+// Empties both tables and restarts the age, so that the next search runs as in a fresh engine.
+void ClearHashTables();
 
 // Mate scores are stored relative to the node (distance to the mate from there) and brought back
 // relative to the root of the search that reads them.

@@ -31,6 +31,7 @@ const CommandEntry CommandTable[] = {
     {"attacks", 1, AttacksCommand},
     {"board", 1, BoardCommand},
     {"computer", 4, NothingCommand},
+    {"debug", 5, NothingCommand},
     {"easy", 4, NothingCommand},
     {"epdtest", 3, EpdtestCommand},
     {"eval", 1, EvalCommand},
@@ -48,11 +49,13 @@ const CommandEntry CommandTable[] = {
     {"new", 3, NewCommand},
     {"perft", 2, PerftCmd},
     {"ping", 4, PingCommand},
+    {"ponderhit", 9, NothingCommand},
     {"position", 8, PositionCommand},
     {"post", 4, NothingCommand},
     {"protover", 8, NothingCommand},
     {"quit", 1, QuitCommand},
     {"random", 6, NothingCommand},
+    {"register", 8, NothingCommand},
     {"remove", 3, RemoveCommand},
     {"rep", 3, RepCommand},
     {"result", 6, ResultCommand},
@@ -63,6 +66,7 @@ const CommandEntry CommandTable[] = {
     {"test", 1, NothingCommand},
     {"time", 2, TimeCmd},
     {"uci", 3, UciCommand},
+    {"ucinewgame", 10, UcinewgameCommand},
     {"undo", 1, UndoCommand},
     {"xboard", 6, XboardCommand},
 };
@@ -83,11 +87,7 @@ bool HandleLine(const char* line) {
       return true;
     }
     PlayGameMove(GameBoard, move);
-    if (!ForceMode) {
-      // Only "go infinite" makes a think wait for "stop".
-      InfiniteSearch = 0;
-      Think(GameBoard);
-    }
+    if (!ForceMode) Think(GameBoard);
     return true;
   }
   for (const CommandEntry& entry : CommandTable) {

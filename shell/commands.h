@@ -34,6 +34,7 @@ void UciCommand(const char* line);
 void IsreadyCommand(const char* line);
 void SetoptionCommand(const char* line);
 void PositionCommand(const char* line);
+void UcinewgameCommand(const char* line);
 
 // Handlers of the test and diagnostic commands.
 void EpdtestCommand(const char* line);

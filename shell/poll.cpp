@@ -34,6 +34,16 @@ void AbortAction(const char*) { StopRequest = StopAbort; }
 void MoveNowAction(const char*) { StopRequest = StopMoveNow; }
 void MultiPvAction(const char* line) { SetMultiPvFromLine(line); }
 
+// The opponent played the expected move: the pondering goes on as a think on the go line's
+// budget, counted from now.
+void PonderhitAction(const char*) {
+  if (!Limits.pondering) return;
+  Limits.pondering = 0;
+  const int64_t elapsed = NowMs() - SearchStartTicks;
+  SoftLimitMs = ClampToInt32(elapsed + Limits.ponderSoftMs);
+  HardLimitMs = ClampToInt32(elapsed + Limits.ponderHardMs);
+}
+
 struct PollEntry {
   const char* keyword;
   int minLength;
@@ -48,7 +58,7 @@ const PollEntry AnalyzeTable[] = {
 const PollEntry ThinkTable[] = {
     {"quit", 1, QuitAction},  {"isready", 7, ReadyAction}, {"?", 1, MoveNowAction},
     {"stop", 4, MoveNowAction}, {"new", 3, AbortAction},   {"result", 6, AbortAction},
-    {"setoption", 8, MultiPvAction},
+    {"setoption", 8, MultiPvAction}, {"ponderhit", 9, PonderhitAction},
 };
 const PollEntry EpdTestTable[] = {
     {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction}, {"exit", 2, AbortAction},
@@ -70,6 +80,20 @@ void SetBudgetFromClock(int32_t restMs) {
   HardLimitMs = ClampToInt32(int64_t(SoftLimitMs) * 3);
 }
 
+// The clock for a known number of moves: a small reserve is kept back and the rest spread over
+// one move more than are left; the hard limit never takes more than half of what is usable, so
+// that even the last move of a period keeps well inside the clock.
+void SetBudgetForMovesToGo(int32_t restMs, int32_t movesToGo) {
+  const int64_t rest = std::max<int32_t>(restMs, 0);
+  const int64_t usable = rest - std::min<int64_t>(rest / 10, 100);
+  int64_t soft = usable / (int64_t(movesToGo) + 1);
+  const int64_t increment = std::max<int32_t>(IncrementMs, 0);
+  if (5 * increment < rest) soft += increment;
+  const int64_t hard = std::min(3 * soft, usable / 2);
+  SoftLimitMs = ClampToInt32(std::min(soft, hard));
+  HardLimitMs = ClampToInt32(hard);
+}
+
 }  // namespace
 
 void SetMultiPvFromLine(const char* line) {
@@ -81,10 +105,11 @@ void SetMultiPvFromLine(const char* line) {
 }
 
 void PollInput() {
-  if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) {
-    if (FixedDepthNodeLimit != 0 && NodeCount + QNodeCount >= FixedDepthNodeLimit) StopRequest = StopMoveNow;
-    return;
+  if (NodeCount + QNodeCount >= Limits.nodes) {
+    Limits.nodesReached = 1;
+    StopRequest = StopMoveNow;
   }
+  if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   if (SearchMode != ModeAnalyze && NowMs() - SearchStartTicks >= HardLimitMs) StopRequest = StopMoveNow;
   // A search that is already ending leaves further lines to the command loop: a "position" or
   // "go" right behind a "stop" must not be lost while the search unwinds.
@@ -131,24 +156,28 @@ void StCommand(const char* line) {
   SoftLimitMs = HardLimitMs = limit;
 }
 
-void GoClockWords(const char* line, int side) {
-  InfiniteSearch = 0;
+bool GoClockWords(const char* line, int side) {
+  int32_t movesToGo = 0;
+  for (int n = 1; !NthWord(line, n).empty(); n++)
+    if (NthWord(line, n) == "movestogo") movesToGo = WordToInt(NthWord(line, n + 1), 0);
+  bool budgetSet = false;
   for (int n = 1;; n++) {
     const std::string_view word = NthWord(line, n);
-    if (word.empty()) return;
-    if (word == "infinite") {
-      InfiniteSearch = 1;
-      SoftLimitMs = HardLimitMs = 86400000;
-      return;
-    }
+    // Clock words after "infinite" do not count; its own limits are set for its search alone.
+    if (word.empty() || word == "infinite") return budgetSet;
     const bool ours = (word == "wtime" || word == "winc") ? side == White
                       : (word == "btime" || word == "binc") ? side == Black
                                                               : false;
     if (!ours) continue;
     const std::string_view value = NthWord(line, ++n);
-    if (value.empty()) return;
+    if (value.empty()) return budgetSet;
     const int32_t ms = WordToInt(value, 0);
-    if (word[1] == 't') SetBudgetFromClock(ms);
-    else IncrementMs = std::max(ms, 0);
+    if (word[1] == 't') {
+      if (movesToGo > 0) SetBudgetForMovesToGo(ms, movesToGo);
+      else SetBudgetFromClock(ms);
+      budgetSet = true;
+    } else {
+      IncrementMs = std::max(ms, 0);
+    }
   }
 }

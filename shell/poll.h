@@ -9,8 +9,9 @@ int32_t CalcTimePerMove(int32_t restMs, int32_t incrementMs);
 void TimeCommand(const char* line);
 void LevelCommand(const char* line);
 void StCommand(const char* line);
-// The clock words of "go"; the side to move decides which of them count.
-void GoClockWords(const char* line, int side);
+// The clock words of "go" (wtime, btime, winc, binc and movestogo); the side to move decides
+// which of them count. True when they set a new budget.
+bool GoClockWords(const char* line, int side);
 
 // Sets MultiPV from a "setoption name MultiPV value N" line; other options are left alone.
 void SetMultiPvFromLine(const char* line);

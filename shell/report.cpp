@@ -100,11 +100,13 @@ void PrintReport(const Board& root, int depth, int score, const char* mark) {
   else PrintXboardReport(root, depth, score, mark);
 }
 
-void PrintBestMove(MoveCode move) {
+void PrintBestMove(MoveCode move, MoveCode ponder) {
   char text[MoveTextSize];
   MoveToText(move, text);
   if (UciMode) {
-    EmitF("\nbestmove %s\n", text);
+    char reply[MoveTextSize];
+    if (ponder != 0) EmitF("\nbestmove %s ponder %s\n", text, MoveToText(ponder, reply));
+    else EmitF("\nbestmove %s\n", text);
     return;
   }
   SetHighlight(true);

@@ -5,4 +5,5 @@
 
 void PrintPositionEcho(const Board& board);
 void PrintReport(const Board& root, int depth, int score, const char* mark);
-void PrintBestMove(MoveCode move);
+// The final move line; in UCI mode a ponder move, when not 0, follows as the expected reply.
+void PrintBestMove(MoveCode move, MoveCode ponder = 0);

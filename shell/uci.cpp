@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "search/ordering.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "shell/commands.h"
@@ -32,6 +33,12 @@ void PlayMoveWords(const char* line, int n) {
   }
 }
 
+// What one game leaves behind for the next: the hash tables, the killers and the history.
+void ForgetGames() {
+  ClearHashTables();
+  ClearHistory();
+}
+
 }  // namespace
 
 void UciCommand(const char*) {
@@ -43,6 +50,8 @@ void UciCommand(const char*) {
   Emit("id author Quillane\n");
   Emit("option name Hash type spin default 1 min 1 max 1024\n");
   EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);
+  Emit("option name Ponder type check default false\n");
+  Emit("option name Clear Hash type button\n");
   Emit("uciok\n");
 }
 
@@ -58,8 +67,16 @@ void SetoptionCommand(const char* line) {
     // The range the option announces.
     const int32_t megabytes = std::clamp(WordToInt(value, 1), 1, 1024);
     ResizeHashTables(megabytes);
+  } else if (name == "Ponder") {
+    const std::string_view value = NthWord(line, 4);
+    if (value == "true") PonderOption = 1;
+    else if (value == "false") PonderOption = 0;
+  } else if (name == "Clear" && NthWord(line, 3) == "Hash") {
+    ForgetGames();
   }
 }
+
+void UcinewgameCommand(const char*) { ForgetGames(); }
 
 void PositionCommand(const char* line) {
   const std::string_view how = NthWord(line, 1);

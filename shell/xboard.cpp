@@ -25,12 +25,6 @@ void NewCommand(const char*) {
 
 void ForceCommand(const char*) { ForceMode = 1; }
 
-void GoCommand(const char* line) {
-  GoClockWords(line, GameBoard.side);
-  ForceMode = 0;
-  Think(GameBoard);
-}
-
 void UndoCommand(const char*) { UnmakeMove(GameBoard); }
 
 void RemoveCommand(const char*) {

@@ -24,13 +24,15 @@ std::string ReadThrough(EngineProcess& engine, const std::string& marker, const 
   return out;
 }
 
-TEST(Uci, IdentifiesWithFiveLines) {
+TEST(Uci, IdentifiesWithItsOptions) {
   EngineProcess engine;
   engine.Send("uci\n");
   const std::string out = engine.ReadUntil("uciok\n");
   EXPECT_NE(out.find("id name Tavin 5.8.5 QZ\nid author Quillane\n"
                      "option name Hash type spin default 1 min 1 max 1024\n"
-                     "option name MultiPV type spin default 1 min 1 max 128\nuciok\n"),
+                     "option name MultiPV type spin default 1 min 1 max 128\n"
+                     "option name Ponder type check default false\n"
+                     "option name Clear Hash type button\nuciok\n"),
             std::string::npos)
       << out;
 }

@@ -72,15 +72,41 @@ TEST_F(TimeCommands, GoClockWordsForTheSideToMove) {
   EXPECT_EQ(Now().hard, 75);
   EXPECT_EQ(Now().increment, 7);
 
-  GoClockWords("go movetime 500 depth 3", White);
+  EXPECT_FALSE(GoClockWords("go movetime 500 depth 3", White));
   EXPECT_EQ(Now().soft, 25) << "a go without clock words keeps the limits";
 
-  GoClockWords("go infinite wtime 1000", White);
-  EXPECT_EQ(Now().soft, 86400000);
-  EXPECT_EQ(Now().hard, 86400000);
-  EXPECT_EQ(InfiniteSearch, 1);
-  GoClockWords("go", White);
-  EXPECT_EQ(InfiniteSearch, 0);
+  EXPECT_FALSE(GoClockWords("go infinite wtime 1000", White));
+  EXPECT_EQ(Now().soft, 25) << "clock words after infinite do not count, and infinite leaves no budget";
+  EXPECT_EQ(Now().hard, 75);
+  EXPECT_TRUE(GoClockWords("go btime 10 wtime 4000", White));
+  EXPECT_EQ(Now().soft, 107) << "the increment held before";
+}
+
+// With movestogo the clock is spread over the moves left, and even the last move of a period
+// keeps its hard limit at half of the clock or less.
+TEST_F(TimeCommands, MovesToGoSpreadsTheClock) {
+  const struct {
+    const char* line;
+    int32_t increment, soft, hard;
+  } cases[] = {
+      {"go wtime 4000 btime 4000 movestogo 40", 0, 95, 285},
+      {"go movestogo 40 wtime 4000", 0, 95, 285},
+      {"go wtime 1000 movestogo 1", 0, 450, 450},
+      {"go wtime 1000 movestogo 2", 0, 300, 450},
+      {"go wtime 60000 movestogo 9", 1000, 6990, 20970},
+      {"go wtime 100 movestogo 1", 1000, 45, 45},
+      {"go wtime 0 movestogo 1", 0, 0, 0},
+      {"go wtime -50 movestogo 3", 0, 0, 0},
+      {"go wtime 99999999999 movestogo 1", 0, INT32_MAX / 2 - 50, INT32_MAX / 2 - 50},
+      {"go wtime 60000 movestogo 0", 0, 1500, 4500},
+      {"go wtime 60000 movestogo 99999999999", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    IncrementMs = c.increment;
+    EXPECT_TRUE(GoClockWords(c.line, White)) << c.line;
+    EXPECT_EQ(Now().soft, c.soft) << c.line;
+    EXPECT_EQ(Now().hard, c.hard) << c.line;
+  }
 }
 
 TEST(MultiPvSetting, FromASetoptionLine) {

@@ -1,0 +1,102 @@
+// The go command: the clock words, the limits of the one search it starts, and pondering.
+#include <algorithm>
+#include <string>
+
+#include "board/move.h"
+#include "board/movegen.h"
+#include "search/state.h"
+#include "search/think.h"
+#include "shell/commands.h"
+#include "shell/console.h"
+#include "shell/poll.h"
+
+namespace {
+
+constexpr int32_t InfiniteMs = 86400000;
+constexpr int32_t NoTimeLimitMs = INT32_MAX;
+
+// The answer has to cross a pipe within the time given, so the search stops a little sooner.
+int32_t MoveTimeLimit(int32_t ms) {
+  ms = std::max(ms, 0);
+  return ms - std::min(ms, 10 + ms / 50);
+}
+
+// The legal moves among the words from word n on, up to the first word that is not a move.
+void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
+  for (;; n++) {
+    const std::string text(NthWord(line, n));
+    const MoveCode move = text.empty() ? 0 : ParseMove(GameBoard, text.c_str());
+    if (move == 0) return;
+    if (IsLegalMove(GameBoard, move) && limits.rootMoveCount < MaxMoves)
+      limits.rootMoves[limits.rootMoveCount++] = move;
+  }
+}
+
+}  // namespace
+
+void GoCommand(const char* line) {
+  const bool clock = GoClockWords(line, GameBoard.side);
+  ForceMode = 0;
+
+  SearchLimitSet limits;
+  bool bounded = false;  // depth, nodes or mate: a search that ends without a clock
+  bool ponder = false;
+  int32_t moveTime = -1;
+  for (int n = 1;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty()) break;
+    // A limit word without a number after it is passed over.
+    const std::string_view next = NthWord(line, n + 1);
+    const bool number = WordToInt(next, -1) == WordToInt(next, 0);
+    const int32_t value = WordToInt(next, 0);
+    if (word == "infinite") {
+      limits.infinite = 1;
+    } else if (word == "ponder") {
+      ponder = true;
+    } else if (word == "searchmoves") {
+      ReadSearchMoves(line, n + 1, limits);
+    } else if (!number) {
+      continue;
+    } else if (word == "depth") {
+      limits.depth = std::clamp(value, 0, MaxPly - 1);
+      bounded = true;
+    } else if (word == "nodes") {
+      limits.nodes = uint64_t(std::max(value, 0));
+      bounded = true;
+    } else if (word == "mate") {
+      // No mate is shorter than one move: a count below that is no limit at all.
+      if (value > 0) limits.mateMoves = std::min(value, MaxPly);
+      bounded = bounded || value > 0;
+    } else if (word == "movetime") {
+      moveTime = std::max(value, 0);
+    }
+  }
+
+  // The budget of this search alone; the clock's budget is back in place after it.
+  int32_t soft = SoftLimitMs;
+  int32_t hard = HardLimitMs;
+  if (moveTime >= 0) {
+    const int32_t limit = MoveTimeLimit(moveTime);
+    soft = clock ? std::min(soft, limit) : limit;
+    hard = clock ? std::min(hard, limit) : limit;
+  } else if (bounded && !clock) {
+    soft = hard = NoTimeLimitMs;
+  }
+  if (limits.infinite) soft = hard = InfiniteMs;
+  // Only a UCI front end answers the pondering with "ponderhit" or "stop".
+  if (ponder && UciMode) {
+    limits.pondering = 1;
+    limits.ponderSoftMs = soft;
+    limits.ponderHardMs = hard;
+    soft = hard = NoTimeLimitMs;
+  }
+
+  const int32_t clockSoft = SoftLimitMs;
+  const int32_t clockHard = HardLimitMs;
+  Limits = limits;
+  SoftLimitMs = soft;
+  HardLimitMs = hard;
+  Think(GameBoard);
+  SoftLimitMs = clockSoft;
+  HardLimitMs = clockHard;
+}
