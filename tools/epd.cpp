@@ -103,6 +103,9 @@ void EpdtestCommand(const char* line) {
   const int confirmations = WordToInt(NthWord(line, 3), 3);
 
   const Board kept = GameBoard;
+  // The time per position holds for this run only; the clock's budget is back after it.
+  const int32_t clockSoft = SoftLimitMs;
+  const int32_t clockHard = HardLimitMs;
   const double ms = seconds * 1000.0;
   SoftLimitMs = HardLimitMs = !(ms > 0) ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
   EpdTotals totals;
@@ -121,6 +124,8 @@ void EpdtestCommand(const char* line) {
   }
   fclose(file);
   GameBoard = kept;
+  SoftLimitMs = clockSoft;
+  HardLimitMs = clockHard;
 }
 
 void LoadCommand(const char* line) {

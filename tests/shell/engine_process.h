@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,3 +135,19 @@ class EngineProcess {
   bool exited_ = false;
   std::string pending_;
 };
+
+// A move line of the engine: "bestmove X" (UCI) or "move X" (xboard); empty when none is found.
+// A " ponder Y" after the UCI move is allowed.
+inline std::string MoveAfter(const std::string& out, const std::string& keyword) {
+  std::smatch match;
+  const std::regex pattern("\n" + keyword + " ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h1-8qrbn]+)?\n");
+  return std::regex_search(out, match, pattern) ? match[1].str() : "";
+}
+
+// Reads up to the marker, then on to the end of the marker's line (or the given end).
+inline std::string ReadThrough(EngineProcess& engine, const std::string& marker, const std::string& end = "\n",
+                               int timeoutMs = 10000) {
+  std::string out = engine.ReadUntil(marker, timeoutMs);
+  out += engine.ReadUntil(end, 2000);
+  return out;
+}

@@ -9,21 +9,6 @@ namespace {
 
 const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// A move line of the engine: "bestmove X" (UCI) or "move X" (xboard); empty when none is found.
-std::string MoveAfter(const std::string& out, const std::string& keyword) {
-  std::smatch match;
-  const std::regex pattern("\n" + keyword + " ([a-h][1-8][a-h][1-8][qrbn]?|0000)\n");
-  return std::regex_search(out, match, pattern) ? match[1].str() : "";
-}
-
-// Reads up to the marker, then on to the end of the marker's line (or the given end).
-std::string ReadThrough(EngineProcess& engine, const std::string& marker, const std::string& end = "\n",
-                        int timeoutMs = 10000) {
-  std::string out = engine.ReadUntil(marker, timeoutMs);
-  out += engine.ReadUntil(end, 2000);
-  return out;
-}
-
 TEST(Uci, IdentifiesWithItsOptions) {
   EngineProcess engine;
   engine.Send("uci\n");

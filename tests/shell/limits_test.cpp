@@ -1,0 +1,197 @@
+// The limits of a UCI go line, pondering, new games and the bench, through the real binary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/shell/engine_process.h"
+
+namespace {
+
+const std::set<std::string> StartMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                          "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                          "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+
+// Every number that follows the word in the text, in order.
+std::vector<long> Numbers(const std::string& out, const std::string& word) {
+  std::vector<long> numbers;
+  const std::regex pattern(word + " (-?\\d+)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::stol((*it)[1].str()));
+  return numbers;
+}
+
+long Last(const std::vector<long>& numbers) { return numbers.empty() ? -1 : numbers.back(); }
+
+// One search from a fresh engine; the answer, read through the bestmove line.
+std::string Search(const std::string& lines, int timeoutMs = 15000) {
+  EngineProcess engine;
+  engine.Send(lines);
+  const std::string out = ReadThrough(engine, "bestmove", "\n", timeoutMs);
+  engine.Send("quit\n");
+  return out;
+}
+
+TEST(GoLimits, DepthEndsTheSearchAtThatDepth) {
+  // The clock would allow 25 s a move; the depth limit answers long before.
+  const std::string out = Search("position startpos\ngo wtime 1000000 btime 1000000 depth 5\n");
+  EXPECT_EQ(Last(Numbers(out, "depth")), 5) << out;
+  EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+  // Without a clock word, a depth has no time limit: the default budget does not cut it short.
+  const std::string deep = Search("position startpos\ngo depth 9\n", 60000);
+  EXPECT_EQ(Last(Numbers(deep, "depth")), 9) << deep;
+}
+
+TEST(GoLimits, NodesStopTheSearchAtTheCount) {
+  for (long nodes : {3000L, 50000L, 200000L}) {
+    const std::string out = Search("position startpos\ngo nodes " + std::to_string(nodes) + "\n");
+    EXPECT_LE(Last(Numbers(out, "nodes")), nodes) << out;
+    EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+  }
+}
+
+TEST(GoLimits, MovetimeHoldsTheSearch) {
+  // The default budget is 2 s; the last report comes from inside the time given.
+  const std::string out = Search("position startpos\ngo movetime 300\n");
+  const std::vector<long> times = Numbers(out, "time");
+  ASSERT_FALSE(times.empty()) << out;
+  EXPECT_LE(times.back(), 300) << out;
+  EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+}
+
+TEST(GoLimits, MateStopsOnceTheMateIsFound) {
+  const std::string out = Search("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1\ngo mate 2\n");
+  EXPECT_NE(out.find("score mate 2"), std::string::npos) << out;
+  EXPECT_LE(Last(Numbers(out, "depth")), 4) << "no deeper iteration after the mate: " << out;
+  EXPECT_EQ(MoveAfter(out, "bestmove"), "b1b7") << out;
+}
+
+TEST(GoLimits, SearchmovesLimitTheRootMoves) {
+  const std::string out = Search("position startpos\ngo depth 4 searchmoves a2a3 h2h4 e2e5\n");
+  const std::regex pv(" pv ([a-h1-8]{4})");
+  int lines = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pv); it != std::sregex_iterator(); ++it, ++lines) {
+    const std::string first = (*it)[1].str();
+    EXPECT_TRUE(first == "a2a3" || first == "h2h4") << out;
+  }
+  EXPECT_EQ(lines, 4) << out;
+  const std::string move = MoveAfter(out, "bestmove");
+  EXPECT_TRUE(move == "a2a3" || move == "h2h4") << out;
+  // No legal move in the list: every move counts.
+  EXPECT_TRUE(StartMoves.count(MoveAfter(Search("position startpos\ngo depth 2 searchmoves e2e5\n"), "bestmove")));
+}
+
+// A limit of nothing answers at once, and with a legal move.
+TEST(GoLimits, ZeroLimitsAnswerWithALegalMove) {
+  for (const char* go : {"go movetime 0", "go depth 0", "go nodes 0", "go depth -5", "go nodes -1 depth 99999999999",
+                         "go movetime -100 wtime 100 btime 100"}) {
+    const std::string out = Search(std::string("position startpos\n") + go + "\n");
+    EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << go << "\n" << out;
+  }
+  EXPECT_EQ(MoveAfter(Search("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo depth 0\n"), "bestmove"), "0000");
+}
+
+TEST(GoLimits, WordsItDoesNotKnowAreIgnored) {
+  const std::string out = Search("position startpos\ngo depth 2 frobnicate 7 mate zero depth\n");
+  EXPECT_EQ(Last(Numbers(out, "depth")), 2) << out;
+  EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+}
+
+// The limits of a go line end with its search: an infinite search or an EPD run with a day per
+// position leaves no day-long budget behind for the next go.
+TEST(GoLimits, NoBudgetIsLeftBehind) {
+  const std::string file = testing::TempDir() + "tavin_one_mate.epd";
+  std::ofstream(file) << "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"mate\";\n";
+  EngineProcess engine;
+  engine.Send("position startpos\ngo infinite\n");
+  engine.ReadUntil("depth 3", 5000);
+  engine.Send("stop\n");
+  EXPECT_NE(MoveAfter(ReadThrough(engine, "bestmove"), "bestmove"), "");
+  engine.Send("position startpos\ngo\n");
+  std::string out = ReadThrough(engine, "bestmove", "\n", 15000);
+  ASSERT_NE(MoveAfter(out, "bestmove"), "") << out;
+  EXPECT_LT(Last(Numbers(out, "time")), 6000) << "the default budget of 2 s holds again: " << out;
+
+  engine.Send("epdtest " + file + " 86400 1\n");
+  engine.ReadUntil("<Sq. time>", 15000);
+  engine.Send("position startpos\ngo movestogo 5\n");
+  out = ReadThrough(engine, "bestmove", "\n", 15000);
+  ASSERT_NE(MoveAfter(out, "bestmove"), "") << out;
+  EXPECT_LT(Last(Numbers(out, "time")), 6000) << out;
+  std::remove(file.c_str());
+}
+
+TEST(Pondering, PonderhitTurnsThePonderingIntoATimedThink) {
+  EngineProcess engine;
+  engine.Send("setoption name Ponder value true\nposition startpos moves e2e4\n"
+              "go ponder wtime 2000 btime 2000\n");
+  std::string out = engine.ReadUntil("depth 4", 5000);
+  // No answer while pondering, however long it lasts; the engine stays live.
+  out += engine.ReadUntil("bestmove", 3000);
+  EXPECT_EQ(out.find("bestmove"), std::string::npos) << out;
+  engine.Send("isready\n");
+  EXPECT_NE(engine.ReadUntil("readyok\n", 3000).find("readyok"), std::string::npos);
+  engine.Send("ponderhit\n");
+  out = ReadThrough(engine, "bestmove", "\n", 5000);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nbestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]\n")))
+      << out;
+  // A ponderhit or a stop with no search running does nothing.
+  engine.Send("ponderhit\nstop\nisready\n");
+  EXPECT_EQ(engine.ReadUntil("readyok\n", 3000), "readyok\n");
+}
+
+TEST(Pondering, StopAnswersAtOnceAndPonderOffKeepsTheAnswerAsItWas) {
+  EngineProcess engine;
+  engine.Send("setoption name Ponder value true\nposition startpos\ngo ponder movetime 100\n");
+  engine.ReadUntil("depth 5", 5000);
+  engine.Send("stop\n");
+  std::string out = ReadThrough(engine, "bestmove", "\n", 5000);
+  EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+
+  // A search that is over before the ponderhit waits for it, then answers at once.
+  engine.Send("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1\ngo ponder depth 3\n");
+  out = engine.ReadUntil("bestmove", 1000);
+  EXPECT_EQ(out.find("bestmove"), std::string::npos) << out;
+  engine.Send("ponderhit\n");
+  EXPECT_EQ(MoveAfter(ReadThrough(engine, "bestmove", "\n", 3000), "bestmove"), "a1a2");
+
+  engine.Send("setoption name Ponder value false\nposition startpos\ngo depth 5\n");
+  out = ReadThrough(engine, "bestmove", "\n", 5000);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nbestmove [a-h][1-8][a-h][1-8]\n$"))) << out;
+}
+
+// After ucinewgame (or Clear Hash) a search runs as in a fresh engine.
+TEST(NewGame, ClearsWhatTheLastGameLeft) {
+  const std::string search = "position startpos moves d2d4\ngo depth 7\n";
+  const std::vector<long> fresh = Numbers(Search(search), "nodes");
+  ASSERT_FALSE(fresh.empty());
+  for (const char* clear : {"ucinewgame\n", "setoption name Clear Hash\n", ""}) {
+    EngineProcess engine;
+    engine.Send("position startpos moves e2e4 e7e5\ngo depth 8\n");
+    ReadThrough(engine, "bestmove");
+    engine.Send(std::string(clear) + search);
+    const std::vector<long> again = Numbers(ReadThrough(engine, "bestmove", "\n", 15000), "nodes");
+    if (*clear) EXPECT_EQ(again, fresh) << clear;
+    else EXPECT_NE(again, fresh) << "the table of the last game changes the tree";
+  }
+}
+
+TEST(Bench, CommandLinePrintsTheSignatureWithoutReadingInput) {
+  EngineProcess engine({"bench"});
+  const std::string out = engine.ReadAll(300000);
+  EXPECT_EQ(engine.Wait(), 0) << out;
+  EXPECT_NE(out.find("\nNodes searched: 3899329\n"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nNodes/second: \\d+\n"))) << out;
+  EXPECT_EQ(Numbers(out, "depth").size(), 30u) << out;
+
+  EngineProcess shallow({"bench", "2"});
+  const std::string twoPly = shallow.ReadAll(60000);
+  EXPECT_EQ(shallow.Wait(), 0);
+  for (long depth : Numbers(twoPly, "depth")) EXPECT_EQ(depth, 2) << twoPly;
+}
+
+}  // namespace
