@@ -25,6 +25,15 @@ std::vector<long> Numbers(const std::string& out, const std::string& word) {
   return numbers;
 }
 
+// The node counts of the iteration reports (not of the summary lines, which depend on the clock).
+std::vector<long> IterationNodes(const std::string& out) {
+  std::vector<long> counts;
+  const std::regex pattern("score \\w+ -?\\d+ nodes (\\d+)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+    counts.push_back(std::stol((*it)[1].str()));
+  return counts;
+}
+
 long Last(const std::vector<long>& numbers) { return numbers.empty() ? -1 : numbers.back(); }
 
 // One search from a fresh engine; the answer, read through the bestmove line.
@@ -167,14 +176,14 @@ TEST(Pondering, StopAnswersAtOnceAndPonderOffKeepsTheAnswerAsItWas) {
 // After ucinewgame (or Clear Hash) a search runs as in a fresh engine.
 TEST(NewGame, ClearsWhatTheLastGameLeft) {
   const std::string search = "position startpos moves d2d4\ngo depth 7\n";
-  const std::vector<long> fresh = Numbers(Search(search), "nodes");
+  const std::vector<long> fresh = IterationNodes(Search(search));
   ASSERT_FALSE(fresh.empty());
   for (const char* clear : {"ucinewgame\n", "setoption name Clear Hash\n", ""}) {
     EngineProcess engine;
     engine.Send("position startpos moves e2e4 e7e5\ngo depth 8\n");
     ReadThrough(engine, "bestmove");
     engine.Send(std::string(clear) + search);
-    const std::vector<long> again = Numbers(ReadThrough(engine, "bestmove", "\n", 15000), "nodes");
+    const std::vector<long> again = IterationNodes(ReadThrough(engine, "bestmove", "\n", 15000));
     if (*clear) EXPECT_EQ(again, fresh) << clear;
     else EXPECT_NE(again, fresh) << "the table of the last game changes the tree";
   }
