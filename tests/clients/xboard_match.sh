@@ -24,10 +24,10 @@ if [ "$mode" = polyglot ]; then polyglot=$(find_tool polyglot) || exit 77; fi
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
 # Answers "Unknown command: ..." that the engine gives by design: xboard's clock of the opponent
-# and the commands the engine leaves out (xboard side), and the UCI commands it has no entry for.
+# and the commands the engine leaves out (xboard side). Every UCI command polyglot sends is known.
 case $mode in
   xboard) allowed_unknown="otim white black nopost draw hint bk sd exit" ;;
-  polyglot) allowed_unknown="ucinewgame debug register ponderhit" ;;
+  polyglot) allowed_unknown="" ;;
 esac
 
 work=$(mktemp -d)

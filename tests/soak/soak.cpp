@@ -2,8 +2,11 @@
 // option changes, long move lists, unknown lines and abrupt quits mixed in. Every move the engine
 // answers is checked against Stockfish's legal moves; the engine must never hang or die.
 //
+// With --ponder 1 the games are played instead between two engines that ponder, under a clock
+// the client keeps (see PonderGame).
+//
 // soak_client --engine PATH --oracle PATH [--games N] [--jobs J] [--seed S] [--max-plies P]
-//             [--only GAME] [--trace 1]
+//             [--only GAME] [--trace 1] [--ponder 1]
 // (the environment variable TAVIN_SOAK_GAMES, when set, gives the number of games)
 // Exit code 0 when every game ended cleanly, 1 on a fault, 77 when the oracle is missing.
 #include <fcntl.h>
@@ -188,6 +191,7 @@ struct Options {
   uint32_t seed = 1;
   int maxPlies = 300;
   int only = -1;
+  bool ponder = false;
 };
 
 struct Tally {
@@ -195,6 +199,7 @@ struct Tally {
   int quits = 0;
   int stops = 0;
   int readies = 0;
+  int ponderhits = 0;
 };
 
 // The placement, side, castling and en-passant fields: what makes positions repeat.
@@ -210,6 +215,43 @@ int HalfmoveClock(const std::string& fen) {
   return at == std::string::npos ? 0 : atoi(fen.c_str() + at + 1);
 }
 
+// The draws a game's judge declares itself: threefold repetition, the fifty-move rule, and the
+// ply limit of the run.
+class DrawWatch {
+ public:
+  // The reason the game ends at this ply, or an empty text.
+  std::string Verdict(const std::string& fen, int ply, int maxPlies) {
+    if (++seen_[RepetitionKey(fen)] >= 3) return "draw by repetition";
+    // The clock counts from the game's start (a list of shuffles in front may have run it up).
+    const int clock = HalfmoveClock(fen);
+    if (ply == 0 || clock < lastClock_) clockBase_ = ply == 0 ? clock : 0;
+    lastClock_ = clock;
+    if (clock - clockBase_ >= 100) return "draw by the fifty-move rule";
+    if (ply >= maxPlies) return "stopped at the ply limit";
+    return {};
+  }
+
+ private:
+  std::map<std::string, int> seen_;
+  int clockBase_ = 0;
+  int lastClock_ = 0;
+};
+
+// The move and the ponder move of a "bestmove" line.
+void SplitBestmove(const std::string& line, std::string& move, std::string& ponder) {
+  const size_t end = line.find(' ', 9);
+  move = line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  ponder.clear();
+  const size_t at = line.find(" ponder ");
+  if (at != std::string::npos) ponder = line.substr(at + 8, line.find(' ', at + 8) - (at + 8));
+}
+
+bool Contains(const std::vector<std::string>& moves, const std::string& move) {
+  for (const std::string& candidate : moves)
+    if (candidate == move) return true;
+  return false;
+}
+
 // One game. Returns an empty text when it ended cleanly, else what went wrong.
 class Game {
  public:
@@ -220,20 +262,14 @@ class Game {
   std::string Play(std::string& result) {
     if (std::string failure = StartEngine(); !failure.empty()) return failure;
     SetUpStart();
-    std::map<std::string, int> seen;
-    int clockBase = 0, lastClock = 0;
+    DrawWatch draws;
     for (int ply = 0;; ++ply) {
       const std::string line = PositionLine();
       std::vector<std::string> legal;
       std::string fen;
       if (!oracle_.Judge(line, legal, fen)) return "the oracle did not answer " + line;
-      if (++seen[RepetitionKey(fen)] >= 3) { result = "draw by repetition"; break; }
-      // The clock counts from the game's start (a list of shuffles in front may have run it up).
-      const int clock = HalfmoveClock(fen);
-      if (ply == 0 || clock < lastClock) clockBase = ply == 0 ? clock : 0;
-      lastClock = clock;
-      if (clock - clockBase >= 100) { result = "draw by the fifty-move rule"; break; }
-      if (ply >= options_.maxPlies) { result = "stopped at the ply limit"; break; }
+      result = draws.Verdict(fen, ply, options_.maxPlies);
+      if (!result.empty()) break;
 
       Extras();
       if (Chance(3)) {
@@ -252,9 +288,7 @@ class Game {
         result = "no legal move (mate or stalemate)";
         break;
       }
-      bool known = false;
-      for (const std::string& candidate : legal) known = known || candidate == move;
-      if (!known) return "illegal bestmove " + move + " after " + line;
+      if (!Contains(legal, move)) return "illegal bestmove " + move + " after " + line;
       moves_.push_back(move);
       tally_.moves++;
     }
@@ -372,6 +406,140 @@ class Game {
   std::string failure_;
 };
 
+// One self-play game between two engines that ponder, driven as a GUI drives them: after each
+// answer the engine ponders on the reply it expects; when the opponent plays it, "ponderhit",
+// else "stop" (its answer is dropped) and a new search. The driver keeps the clocks: a search
+// that outruns its side's clock is a forfeit. Every bestmove must come when asked for and
+// only then.
+class PonderGame {
+ public:
+  PonderGame(const Options& options, Oracle& oracle, int index, Tally& tally)
+      : options_(options), oracle_(oracle), tally_(tally), random_(options.seed * 7919u + uint32_t(index)) {}
+
+  std::string Play(std::string& result) {
+    for (Side& side : sides_) {
+      side.engine = std::make_unique<Process>(options_.engine);
+      if (!side.engine->Started()) return "the engine did not start";
+      side.engine->SetTraced();
+      side.engine->Send("uci\nsetoption name Ponder value true\nucinewgame\nisready\n");
+      if (!side.engine->ReadUntil("readyok", 10000)) return "no readyok from the engine";
+      side.clockMs = StartMs;
+    }
+    // A few random plies first, so that the games differ.
+    std::vector<std::string> legal;
+    std::string fen;
+    for (int i = 0; i < 4 && oracle_.Judge(PositionLine(), legal, fen) && !legal.empty(); ++i)
+      moves_.push_back(legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(random_)]);
+
+    DrawWatch draws;
+    for (int ply = 0;; ++ply) {
+      const std::string line = PositionLine();
+      if (!oracle_.Judge(line, legal, fen)) return "the oracle did not answer " + line;
+      const bool whiteToMove = fen.find(" w ") != std::string::npos;
+      Side& side = sides_[whiteToMove ? 0 : 1];
+      const Side& waiting = sides_[whiteToMove ? 1 : 0];
+      if (waiting.pondering && !Contains(legal, waiting.expected))
+        return "ponder move " + waiting.expected + " is no legal reply: " + line;
+      if (legal.empty()) {
+        result = "no legal move (mate or stalemate)";
+        break;
+      }
+      result = draws.Verdict(fen, ply, options_.maxPlies);
+      if (!result.empty()) break;
+
+      if (std::string failure = Stray(side); !failure.empty()) return failure;
+      if (side.pondering && side.expected == moves_.back()) {
+        side.engine->Send("ponderhit\n");
+        tally_.ponderhits++;
+      } else {
+        if (side.pondering) {
+          side.engine->Send("stop\n");
+          tally_.stops++;
+          if (std::string failure = Answer(side, 10000, nullptr); !failure.empty()) return failure + " after stop";
+        }
+        side.engine->Send(line + "\n" + GoLine(false) + "\n");
+      }
+      const int64_t start = NowMs();
+      std::string move, ponder;
+      if (std::string failure = Answer(side, side.clockMs + 5000, &ponder, &move); !failure.empty())
+        return failure + " after " + line;
+      side.clockMs -= NowMs() - start;
+      if (side.clockMs < 0) return "a forfeit on time (" + std::to_string(-side.clockMs) + " ms over) after " + line;
+      side.clockMs += IncrementMs;
+      if (!Contains(legal, move)) return "illegal bestmove " + move + " after " + line;
+      moves_.push_back(move);
+      tally_.moves++;
+
+      side.pondering = !ponder.empty();
+      side.expected = ponder;
+      if (side.pondering) side.engine->Send(PositionLine() + " " + ponder + "\n" + GoLine(true) + "\n");
+    }
+
+    for (Side& side : sides_) {
+      if (std::string failure = Stray(side); !failure.empty()) return failure;
+      if (side.pondering) {
+        side.engine->Send("stop\n");
+        if (std::string failure = Answer(side, 10000, nullptr); !failure.empty()) return failure + " after the last stop";
+      }
+      side.engine->Send("quit\n");
+      const std::optional<int> status = side.engine->Wait(10000);
+      tally_.quits++;
+      if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return "the engine did not end cleanly after quit";
+    }
+    return {};
+  }
+
+ private:
+  static constexpr int64_t StartMs = 3000;
+  static constexpr int64_t IncrementMs = 30;
+
+  struct Side {
+    std::unique_ptr<Process> engine;
+    int64_t clockMs = 0;
+    bool pondering = false;
+    std::string expected;  // the reply the engine ponders on
+  };
+
+  std::string PositionLine() const {
+    std::string line = "position startpos moves";
+    for (const std::string& move : moves_) line += " " + move;
+    return line;
+  }
+
+  std::string GoLine(bool ponder) const {
+    return std::string(ponder ? "go ponder" : "go") + " wtime " + std::to_string(sides_[0].clockMs) + " btime " +
+           std::to_string(sides_[1].clockMs) + " winc " + std::to_string(IncrementMs) + " binc " +
+           std::to_string(IncrementMs);
+  }
+
+  // A bestmove that nobody asked for, waiting in the engine's output.
+  std::string Stray(Side& side) {
+    while (const std::optional<std::string> line = side.engine->ReadLine(2)) {
+      if (line->compare(0, 9, "bestmove ") == 0) return "a bestmove nobody asked for: " + *line;
+    }
+    return side.engine->OutputClosed() ? "the engine died" : "";
+  }
+
+  // Reads the side's answer; its move (when asked for) and ponder move.
+  std::string Answer(Side& side, int64_t timeoutMs, std::string* ponder, std::string* move = nullptr) {
+    const std::optional<std::string> line = side.engine->ReadUntil("bestmove ", int(timeoutMs));
+    if (!line) return side.engine->OutputClosed() ? "the engine died" : "no bestmove in time";
+    std::string played, expected;
+    SplitBestmove(*line, played, expected);
+    if (move) *move = played;
+    if (ponder) *ponder = expected;
+    return {};
+  }
+
+  const Options& options_;
+  Oracle& oracle_;
+  Tally& tally_;
+  std::mt19937 random_;
+  Side sides_[2];
+  std::vector<std::string> moves_;
+};
+
 int RunWorker(const Options& options, int worker) {
   Oracle oracle(options.oracle);
   if (!oracle.Ready()) {
@@ -383,10 +551,11 @@ int RunWorker(const Options& options, int worker) {
     if (options.only >= 0 && game != options.only) continue;
     Tally tally;
     std::string result;
-    const std::string failure = Game(options, oracle, game, tally).Play(result);
+    const std::string failure = options.ponder ? PonderGame(options, oracle, game, tally).Play(result)
+                                               : Game(options, oracle, game, tally).Play(result);
     if (failure.empty()) {
-      printf("game %d: %s after %d moves (%d stops, %d readyok, %d quits)\n", game, result.c_str(),
-             tally.moves, tally.stops, tally.readies, tally.quits);
+      printf("game %d: %s after %d moves (%d stops, %d ponderhits, %d readyok, %d quits)\n", game,
+             result.c_str(), tally.moves, tally.stops, tally.ponderhits, tally.readies, tally.quits);
     } else {
       printf("game %d: FAULT: %s\n", game, failure.c_str());
       failures++;
@@ -411,6 +580,7 @@ int main(int argc, char** argv) {
     else if (name == "--max-plies") options.maxPlies = atoi(value);
     else if (name == "--only") options.only = atoi(value);
     else if (name == "--trace") Trace = atoi(value) != 0;
+    else if (name == "--ponder") options.ponder = atoi(value) != 0;
   }
   if (const char* games = getenv("TAVIN_SOAK_GAMES")) options.games = atoi(games);
   if (options.engine.empty()) {

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Self-play matches of Tavin under the fastchess tournament manager, one per kind of limit a
+# tester uses: a fixed time per move, a fixed depth, a fixed node count and a number of moves per
+# period (movestogo). Every game must end with a result and none by a time forfeit, an illegal
+# move, a crash or a stalled connection.
+# Usage: fastchess_match.sh TAVIN OPENINGS [LIMIT...]   (LIMIT such as st=0.2; default: all four)
+# fastchess is taken from $TAVIN_FASTCHESS, else from the tools cache that
+# ../shared/tools/build-fastchess.sh fills (~/.cache/tavin-tools); exits 77 (skipped) without it.
+set -u
+tavin=$(realpath "$1")
+openings=$(realpath "$2")
+shift 2
+limits=("$@")
+[ ${#limits[@]} -gt 0 ] || limits=("st=0.2" "depth=6" "nodes=20000" "tc=40/4")
+
+fastchess=${TAVIN_FASTCHESS:-}
+if [ -z "$fastchess" ]; then
+  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
+    [ -x "$candidate" ] && fastchess=$candidate
+  done
+fi
+if [ -z "$fastchess" ] || [ ! -x "$fastchess" ]; then
+  echo "SKIP: fastchess is not built (run ../shared/tools/build-fastchess.sh, or set TAVIN_FASTCHESS)"
+  exit 77
+fi
+[ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+games=4
+for limit in "${limits[@]}"; do
+  log=$work/${limit//\//_}.log
+  # Two rounds of a game pair from random openings; longer games are adjudicated drawn, which
+  # keeps the whole stage within a couple of minutes. Under moves per period they go on past
+  # the first period, so that the clock is seen refilled after a movestogo of 1.
+  moves=40
+  case $limit in tc=*/*) moves=55 ;; esac
+  (cd "$work" && timeout 600 "$fastchess" \
+    -engine cmd="$tavin" name=tavin-a -engine cmd="$tavin" name=tavin-b \
+    -each proto=uci "$limit" \
+    -openings file="$openings" format=epd order=random \
+    -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves $moves \
+    -pgnout file="$work/games.pgn") >"$log" 2>&1
+  status=$?
+  finished=$(grep -c '^Finished game' "$log")
+  faults=$(grep -E 'loses on time|illegal move|disconnects|stalls|Crashed: [1-9]|Timeouts: [1-9]' "$log")
+  if [ $status -ne 0 ] || [ "$finished" -ne $games ] || [ -n "$faults" ]; then
+    echo "FAIL: $limit: exit status $status, $finished of $games games finished"
+    [ -n "$faults" ] && echo "$faults"
+    tail -20 "$log"
+    failures=$((failures + 1))
+  else
+    echo "ok: $limit: $(grep -E '^Games: ' "$log" | tail -1)"
+    grep '^Finished game' "$log" | sed 's/^/  /'
+  fi
+done
+[ $failures -eq 0 ]
