@@ -1,7 +1,9 @@
 // Searches: mates and draws, the quiescence rules, the root records, the think driver's answer
 // when there is no move, and golden fixed-depth results.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -183,6 +185,58 @@ TEST_F(SearchTest, ThinkWithNoTimeStillPlaysAMove) {
   const std::string played = MoveText(game.undo[0].move);
   EXPECT_NE(text.find("\nbestmove " + played + "\n"), std::string::npos) << text;
   EXPECT_LT(NodeCount + QNodeCount, 1024u);
+}
+
+// For a think that polls: standard input is an open pipe with nothing in it, so the poll finds
+// no line (and no end of input, which would end the process as "quit" does).
+class QuietInput {
+ public:
+  QuietInput() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    saved_ = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    writeEnd_ = ends[1];
+    savedPipe_ = InputIsPipe;
+    InputIsPipe = 1;
+  }
+  ~QuietInput() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(writeEnd_);
+    InputIsPipe = savedPipe_;
+  }
+  bool Ready() const { return saved_ >= 0; }
+
+ private:
+  int saved_ = -1;
+  int writeEnd_ = -1;
+  int savedPipe_ = 0;
+};
+
+// A node budget stops the think at the count, give or take the few nodes on the way back up:
+// not at the poll's cadence of 1024.
+TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
+  QuietInput input;
+  ASSERT_TRUE(input.Ready());
+  const Board start = FromFen("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9");
+  uint64_t worst = 0;
+  for (uint64_t budget : {1u, 700u, 1025u, 5000u, 33333u, 250000u}) {
+    SetUp();
+    Board game = start;
+    Limits.nodes = budget;
+    testing::internal::CaptureStdout();
+    Think(game);
+    testing::internal::GetCapturedStdout();
+    const uint64_t nodes = NodeCount + QNodeCount;
+    EXPECT_GE(nodes, budget);
+    worst = std::max(worst, nodes - budget); printf("MEASURE %llu %llu\n", (unsigned long long)budget, (unsigned long long)(nodes - budget));
+    EXPECT_EQ(game.undoCount, 1) << "a move is played";
+    EXPECT_EQ(Limits.nodes, UINT64_MAX) << "the budget holds for one think only";
+  }
+  EXPECT_LE(worst, 64u);
 }
 
 // Fixed-depth results from an empty table. A change here is a change of the search tree and
