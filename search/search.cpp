@@ -137,14 +137,15 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   // transposition table
   MoveCode hashMove = 0;
   int marks = 0;
-  if (const TransEntry* entry = ProbeHash(board)) {
-    hashMove = entry->move;
-    marks = entry->marks;
-    if (int(entry->depth) >= depth) {
-      const int score = ScoreFromTable(entry->score, ply);
-      if (entry->bound == BoundExact) return score;
-      if (entry->bound == BoundUpper && score <= alpha) return alpha;
-      if (entry->bound == BoundLower && score >= beta) return beta;
+  TransEntry entry;
+  if (ProbeHash(board, entry)) {
+    hashMove = entry.move;
+    marks = entry.marks;
+    if (int(entry.depth) >= depth) {
+      const int score = ScoreFromTable(entry.score, ply);
+      if (entry.bound == BoundExact) return score;
+      if (entry.bound == BoundUpper && score <= alpha) return alpha;
+      if (entry.bound == BoundLower && score >= beta) return beta;
     }
   }
 
@@ -246,9 +247,10 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
 
   MoveCode hashMove = 0;
   int marks = 0;
-  if (const TransEntry* entry = ProbeHash(board)) {
-    hashMove = entry->move;
-    marks = entry->marks;
+  TransEntry entry;
+  if (ProbeHash(board, entry)) {
+    hashMove = entry.move;
+    marks = entry.marks;
   }
 
   MoveList& list = PlyMoves[0];

@@ -29,8 +29,8 @@ MoveCode FallbackMove(const Board& position) {
   GenerateAll(list, position);
   KeepRootMoves(list);
   if (list.count == 0) return 0;
-  const TransEntry* entry = ProbeHash(position);
-  ScoreMoves(list, position, entry ? entry->move : 0, KillerMoves[0]);
+  TransEntry entry;
+  ScoreMoves(list, position, ProbeHash(position, entry) ? entry.move : 0, KillerMoves[0]);
   PickMove(list, 0);
   return list.entries[0].move;
 }

@@ -1,6 +1,7 @@
 // The transposition table, and the sizing of both hash tables (main and pawn).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -9,8 +10,7 @@
 enum Bound : uint8_t { BoundUpper = 16, BoundLower = 32, BoundExact = 64 };
 enum Marks : uint8_t { MarkSingleReply = 1, MarkMateThreat = 2 };
 
-// One slot per key, no buckets. The lock is the low 32 bits of the TableKey; an entry is replaced
-// unless it holds a deeper result of the same root search (same HashAge).
+// One result, as a probe hands it out. The lock is the low 32 bits of the TableKey.
 struct TransEntry {
   uint8_t age;
   uint16_t depth;
@@ -21,9 +21,22 @@ struct TransEntry {
   uint8_t bound;
 };
 
-extern TransEntry* TransTable;
+// One slot per key, no buckets; a slot is replaced unless it holds a deeper result of the same
+// root search (same HashAge). The slot packs an entry into two words that every search thread
+// reads and writes without a lock: data holds the move (low half) and the score (high half);
+// meta holds the depth (bits 0-15), the age (16-23), the marks and the bound (24-31, marks in the
+// low four bits, bound in the high four) and a check word (32-63), which is the lock XOR the
+// three other 32-bit halves. A slot torn by two threads writing at once fails the check and is
+// taken for a miss, so the search never trusts a mix of two results.
+struct TransSlot {
+  uint64_t data;
+  uint64_t meta;
+};
+
+extern TransSlot* TransTable;
 extern int32_t HashEntryCount;
-extern uint8_t HashAge;
+// Written by the main search thread only, at the start of each root search; read by every store.
+extern std::atomic<uint8_t> HashAge;
 
 inline uint64_t TableKey(const Board& board) {
   return board.hashKey ^ board.castling ^ board.epSquare;
@@ -50,5 +63,7 @@ inline void PrefetchHash(const Board& board) {
   __builtin_prefetch(&TransTable[TableKey(board) % uint64_t(HashEntryCount)]);
 }
 
-const TransEntry* ProbeHash(const Board& board);
+// Fills entry and returns true when the slot of the board's key holds an intact entry whose lock
+// matches.
+bool ProbeHash(const Board& board, TransEntry& entry);
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply);

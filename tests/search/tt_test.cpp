@@ -25,6 +25,13 @@ const SizeCase SizeCases[] = {
 
 class HashTableTest : public testing::Test {
  protected:
+  // The entry stored for the board, which must be there.
+  static TransEntry Stored(const Board& board) {
+    TransEntry entry{};
+    EXPECT_TRUE(ProbeHash(board, entry));
+    return entry;
+  }
+
   void TearDown() override {
     UciMode = 1;
     ResizeHashTables(32);
@@ -75,17 +82,16 @@ TEST_F(HashTableTest, RefusedSizesKeepTheTables) {
     EXPECT_EQ(HashEntryCount, 664098);
     EXPECT_EQ(PawnEntryCount, 4993);
   }
-  const TransEntry* entry = ProbeHash(board);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->score, 42);
+  EXPECT_EQ(Stored(board).score, 42);
 }
 
 TEST_F(HashTableTest, ResizeDiscardsStoredResults) {
   const Board board = FromFen(InitialFen);
   StoreHash(board, 0, 3, 42, BoundExact, 0, 0);
-  ASSERT_NE(ProbeHash(board), nullptr);
+  TransEntry entry;
+  ASSERT_TRUE(ProbeHash(board, entry));
   ResizeHashTables(16);
-  EXPECT_EQ(ProbeHash(board), nullptr);
+  EXPECT_FALSE(ProbeHash(board, entry));
 }
 
 TEST_F(HashTableTest, KeyFoldsCastlingAndEnPassantIntoTheLowByte) {
@@ -99,12 +105,10 @@ TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
   const Board board = FromFen(InitialFen);
   // Mate found 4 plies below a node at ply 5: stored as mate in 5 from the node.
   StoreHash(board, 0, 6, 32767 - 9, BoundExact, 0, 5);
-  const TransEntry* entry = ProbeHash(board);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->score, 32763);
-  EXPECT_EQ(ScoreFromTable(entry->score, 3), 32760);
+  EXPECT_EQ(Stored(board).score, 32763);
+  EXPECT_EQ(ScoreFromTable(Stored(board).score, 3), 32760);
   StoreHash(board, 0, 7, -(32767 - 9), BoundExact, 0, 5);
-  EXPECT_EQ(ProbeHash(board)->score, -32763);
+  EXPECT_EQ(Stored(board).score, -32763);
   EXPECT_EQ(ScoreFromTable(-32763, 3), -32760);
   for (int score : {-32717, -100, 0, 32717}) {
     EXPECT_EQ(ScoreToTable(score, 9), score);
@@ -118,28 +122,56 @@ TEST_F(HashTableTest, ReplacementKeepsDeeperResultsOfTheSameSearch) {
   HashAge = 10;
   StoreHash(board, move, 5, 11, BoundLower, MarkMateThreat, 0);
   StoreHash(board, 0, 3, 22, BoundUpper, 0, 0);
-  const TransEntry* entry = ProbeHash(board);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->score, 11);
-  EXPECT_EQ(entry->depth, 5);
-  EXPECT_EQ(entry->move, move);
-  EXPECT_EQ(entry->marks, MarkMateThreat);
-  EXPECT_EQ(entry->bound, BoundLower);
-  EXPECT_EQ(entry->age, 10);
+  const TransEntry entry = Stored(board);
+  EXPECT_EQ(entry.score, 11);
+  EXPECT_EQ(entry.depth, 5);
+  EXPECT_EQ(entry.move, move);
+  EXPECT_EQ(entry.marks, MarkMateThreat);
+  EXPECT_EQ(entry.bound, BoundLower);
+  EXPECT_EQ(entry.age, 10);
+  EXPECT_EQ(entry.lock, uint32_t(TableKey(board)));
 
   StoreHash(board, 0, 5, 33, BoundExact, 0, 0);  // equal depth replaces
-  EXPECT_EQ(entry->score, 33);
+  EXPECT_EQ(Stored(board).score, 33);
 
   HashAge = 11;  // a new root search replaces anything
   StoreHash(board, 0, 1, 44, BoundUpper, 0, 0);
-  EXPECT_EQ(entry->score, 44);
-  EXPECT_EQ(entry->depth, 1);
+  EXPECT_EQ(Stored(board).score, 44);
+  EXPECT_EQ(Stored(board).depth, 1);
 
   // A negative depth is stored in 16 bits and then counts as deeper than any other.
   StoreHash(board, 0, -1, 55, BoundUpper, 0, 0);
-  EXPECT_EQ(entry->depth, 65535);
+  EXPECT_EQ(Stored(board).depth, 65535);
   StoreHash(board, 0, 60, 66, BoundUpper, 0, 0);
-  EXPECT_EQ(entry->score, 55);
+  EXPECT_EQ(Stored(board).score, 55);
+}
+
+// Every field survives the packing at the ends of its range, and a slot whose words come from two
+// different stores (as when two threads write it at once) is refused rather than mixed.
+TEST_F(HashTableTest, PackedSlotsKeepEveryFieldAndRefuseTornWrites) {
+  const Board board = FromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  const MoveCode move = LegalMove(board, "e2e4");
+  HashAge = 255;
+  StoreHash(board, move, 65535, -51200, BoundExact, MarkSingleReply | MarkMateThreat, 0);
+  TransEntry entry = Stored(board);
+  EXPECT_EQ(entry.move, move);
+  EXPECT_EQ(entry.score, -51200);
+  EXPECT_EQ(entry.depth, 65535);
+  EXPECT_EQ(entry.age, 255);
+  EXPECT_EQ(entry.marks, MarkSingleReply | MarkMateThreat);
+  EXPECT_EQ(entry.bound, BoundExact);
+
+  TransSlot& slot = TransTable[TableKey(board) % uint64_t(HashEntryCount)];
+  const TransSlot first = slot;
+  HashAge = 0;
+  StoreHash(board, 0, 2, 77, BoundUpper, 0, 0);
+  const TransSlot second = slot;
+  slot = {first.data, second.meta};
+  EXPECT_FALSE(ProbeHash(board, entry));
+  slot = {second.data, first.meta};
+  EXPECT_FALSE(ProbeHash(board, entry));
+  slot = second;
+  EXPECT_EQ(Stored(board).score, 77);
 }
 
 }  // namespace
