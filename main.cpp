@@ -6,13 +6,25 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "tools/bench.h"
 
+namespace {
+
+int32_t ArgumentToInt(const char* text) {
+  const long value = strtol(text, nullptr, 10);
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   int hashMegabytes = 0;
+  int threads = 0;
+  bool threadsGiven = false;
   // "bench [DEPTH]": the bench positions instead of the command loop.
   bool bench = false;
   int benchDepth = 0;
@@ -20,9 +32,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "-log") == 0) OpenLog();
     if (strcmp(argv[i], "bench") == 0) bench = true;
     if (strcmp(argv[i - 1], "bench") == 0) benchDepth = int(std::clamp(strtol(argv[i], nullptr, 10), 0L, 63L));
-    if (strcmp(argv[i - 1], "-hash") == 0) {
-      const long value = strtol(argv[i], nullptr, 10);
-      hashMegabytes = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int(value);
+    if (strcmp(argv[i - 1], "-hash") == 0) hashMegabytes = ArgumentToInt(argv[i]);
+    if (strcmp(argv[i - 1], "-threads") == 0) {
+      threads = ArgumentToInt(argv[i]);
+      threadsGiven = true;
     }
   }
 
@@ -42,6 +55,7 @@ int main(int argc, char** argv) {
     Emit("resize hash:\n");
     ResizeHashTables(hashMegabytes);
   }
+  if (threadsGiven) SetThreadsOption(threads);
   Emit("\n");
   if (bench) {
     RunBench(benchDepth);

@@ -23,9 +23,9 @@ inline void AddMove(MoveList& list, MoveCode move) {
   if (list.count < MaxMoves) list.entries[list.count++].move = move;
 }
 
-// One list per ply of the search, and per remaining depth of perft.
+// One list per ply of the search, and per remaining depth of perft; each search thread has its own.
 constexpr int MaxPly = 64;
-extern MoveList PlyMoves[MaxPly];
+extern constinit thread_local MoveList PlyMoves[MaxPly];
 
 void GenerateAll(MoveList& list, const Board& board);
 void GenerateEvasions(MoveList& list, const Board& board);

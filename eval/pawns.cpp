@@ -6,14 +6,14 @@
 
 #include "eval/tables.h"
 
-PawnEntry* PawnTable = nullptr;
-int32_t PawnEntryCount = 0;
+constinit thread_local PawnEntry* PawnTable = nullptr;
+constinit thread_local int32_t PawnEntryCount = 0;
 
 namespace {
 
 // Stands in for the table until one has been allocated, so that an evaluation before start-up
 // sizing (a tool, a test) still gets a correct entry instead of dereferencing nothing.
-PawnEntry SpareEntry = {1, 0, {0, 0}, {0, 0}, {0, 0}, {{0}, {0}}, 0};
+constinit thread_local PawnEntry SpareEntry = {1, 0, {0, 0}, {0, 0}, {0, 0}, {{0}, {0}}, 0};
 
 void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns, Bitboard blackPawns) {
   entry.key = key;
@@ -85,4 +85,10 @@ void ClearPawnTable() {
   std::memset(PawnTable, 0, size_t(PawnEntryCount) * sizeof(PawnEntry));
   // A pawnless position has key 0 and maps to entry 0, which must not look written already.
   PawnTable[0].key = 1;
+}
+
+void FreePawnTable() {
+  std::free(PawnTable);
+  PawnTable = nullptr;
+  PawnEntryCount = 0;
 }

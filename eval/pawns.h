@@ -19,9 +19,10 @@ struct PawnEntry {
 };
 
 // Allocated and sized together with the transposition table. After every allocation all keys
-// are 0 except entry 0's, which is 1, so a never-written entry cannot match.
-extern PawnEntry* PawnTable;
-extern int32_t PawnEntryCount;
+// are 0 except entry 0's, which is 1, so a never-written entry cannot match. Each search thread
+// has a table of its own.
+extern constinit thread_local PawnEntry* PawnTable;
+extern constinit thread_local int32_t PawnEntryCount;
 
 const PawnEntry& ProbePawnEntry(const Board& board);
 
@@ -30,3 +31,5 @@ const PawnEntry& ProbePawnEntry(const Board& board);
 bool AllocPawnTable(int32_t count);
 // Empties every entry, as after an allocation.
 void ClearPawnTable();
+// Frees this thread's table (a helper thread that ends).
+void FreePawnTable();

@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/see.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
 
@@ -21,10 +22,15 @@ constexpr int PollInterval = 1024;
 // Mated side to move at ply p scores p - MateScore.
 constexpr int MatedScore(int ply) { return ply - MateScore; }
 
-// A node budget is held to the node, not only at the poll's cadence.
+// A node budget is held to the node, not only at the poll's cadence. A helper thread reads no
+// input and no budget: it shows its node count to the main thread instead.
 inline void CountPoll() {
   const uint64_t nodes = NodeCount + QNodeCount;
-  if (nodes % PollInterval == 0 || nodes >= Limits.nodes) PollInput();
+  if (ThreadIndex != 0) {
+    if (nodes % PollInterval == 0) PublishNodes();
+  } else if (nodes % PollInterval == 0 || nodes >= Limits.nodes) {
+    PollInput();
+  }
 }
 
 // line = move followed by the child's line.
@@ -237,7 +243,8 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
   Board& board = SearchBoard;
   board = position;
   const bool inCheck = board.checkers != 0;
-  HashAge++;
+  // Only the main thread's root searches age the table; the helpers store under its age.
+  if (ThreadIndex == 0) HashAge.store(uint8_t(HashAge + 1), std::memory_order_relaxed);
   PvTable[0].count = 0;
   NodeCount++;
   for (MultiPvEntry& record : MultiPvTable) {
@@ -273,7 +280,7 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
     MakeMove(board, move);
     tried++;
 
-    if (UciMode && NowMs() - SearchStartTicks > 1000) {
+    if (ThreadIndex == 0 && UciMode && NowMs() - SearchStartTicks > 1000) {
       char text[MoveTextSize];
       EmitF("info currmove %s currmovenumber %d\n", MoveToText(move, text), tried);
     }
@@ -355,6 +362,7 @@ SearchResult SearchFixedDepth(const Board& board, int depth) {
   if (depth < 1) depth = 1;
   if (depth > MaxPly - 1) depth = MaxPly - 1;
   BeginSearchRun(ModeFixedDepth);
+  const ParallelRun run(board);
 
   int alpha = -InfScore;
   int beta = InfScore;

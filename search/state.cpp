@@ -2,15 +2,15 @@
 #include "search/state.h"
 
 int32_t SearchMode = ModeFixedDepth;
-int32_t StopRequest = StopNone;
+std::atomic<int32_t> StopRequest = StopNone;
 int32_t SearchStartTicks = 0;
-uint64_t NodeCount = 0;
-uint64_t QNodeCount = 0;
+constinit thread_local uint64_t NodeCount = 0;
+constinit thread_local uint64_t QNodeCount = 0;
 int32_t IterationDepth = 0;
 PvLine BestPv;
-PvLine PvTable[PvCapacity];
-MultiPvEntry MultiPvTable[MultiPvCapacity];
-int32_t MultiPV = 1;
+constinit thread_local PvLine PvTable[PvCapacity];
+constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
+std::atomic<int32_t> MultiPV = 1;
 int PonderOption = 0;
 SearchLimitSet Limits;
 
@@ -18,7 +18,8 @@ int32_t SoftLimitMs = 2000;
 int32_t HardLimitMs = 2000;
 int32_t IncrementMs = 0;
 
-MoveCode KillerMoves[MaxPly];
-int32_t HistoryTable[14][64];
+constinit thread_local MoveCode KillerMoves[MaxPly];
+constinit thread_local int32_t HistoryTable[14][64];
 
-Board SearchBoard;
+constinit thread_local Board SearchBoard;
+constinit thread_local int32_t ThreadIndex = 0;

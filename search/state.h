@@ -1,6 +1,13 @@
 // The search state shared by the drivers, the searches, the input poll and the reports.
+//
+// Every search thread has its own board, per-ply lists, killers, history and node counts: they
+// are thread-local globals, so the search code names them as the one-thread engine did and pays
+// nothing for the others (a thread-local of the program is one segment-relative address). The
+// main thread's copies are the ones the drivers, the reports and the tests see. What the threads
+// share (the stop request, MultiPV, the transposition table and its age) is atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -31,15 +38,17 @@ struct MultiPvEntry {
 };
 
 extern int32_t SearchMode;
-extern int32_t StopRequest;
+// Set by the main thread (the poll, the drivers); every search thread unwinds when it is set.
+extern std::atomic<int32_t> StopRequest;
 extern int32_t SearchStartTicks;
-extern uint64_t NodeCount;
-extern uint64_t QNodeCount;
+// This thread's nodes; SearchNodes (search/threads.h) adds those of the helper threads.
+extern constinit thread_local uint64_t NodeCount;
+extern constinit thread_local uint64_t QNodeCount;
 extern int32_t IterationDepth;
 extern PvLine BestPv;
-extern PvLine PvTable[PvCapacity];
-extern MultiPvEntry MultiPvTable[MultiPvCapacity];
-extern int32_t MultiPV;
+extern constinit thread_local PvLine PvTable[PvCapacity];
+extern constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
+extern std::atomic<int32_t> MultiPV;
 // The UCI "Ponder" option: the answer names the reply it expects, for the front end to ponder on.
 extern int PonderOption;
 
@@ -66,11 +75,14 @@ extern int32_t HardLimitMs;
 extern int32_t IncrementMs;
 
 // Killer move per ply and history counter per piece code and destination.
-extern MoveCode KillerMoves[MaxPly];
-extern int32_t HistoryTable[14][64];
+extern constinit thread_local MoveCode KillerMoves[MaxPly];
+extern constinit thread_local int32_t HistoryTable[14][64];
 
-// The one board the whole search runs on.
-extern Board SearchBoard;
+// The board this thread's search runs on.
+extern constinit thread_local Board SearchBoard;
+
+// 0 for the main search thread, 1 and up for the helpers.
+extern constinit thread_local int32_t ThreadIndex;
 
 // Called by the searches every 1024 nodes: applies the hard time limit and obeys the few
 // commands that must act during a search.

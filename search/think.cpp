@@ -12,6 +12,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
 #include "shell/report.h"
@@ -52,7 +53,7 @@ MoveCode ExpectedReply(const Board& position, MoveCode move) {
   MakeMove(after, move);
   MoveCode reply = 0;
   if (BestPv.count >= 2 && BestPv.moves[0] == move) reply = BestPv.moves[1];
-  else if (const TransEntry* entry = ProbeHash(after)) reply = entry->move;
+  else if (TransEntry entry; ProbeHash(after, entry)) reply = entry.move;
   return reply != 0 && IsLegalMove(after, reply) ? reply : 0;
 }
 
@@ -72,6 +73,7 @@ void RunThink(Board& game) {
   BeginSearchRun(ModeThink);
   Board position = game;
   if (!UciMode) PrintPositionEcho(position);
+  const ParallelRun run(position);
 
   int alpha = -InfScore;
   int beta = InfScore;

@@ -7,6 +7,7 @@
 
 #include "eval/pawns.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "shell/console.h"
 
 TransSlot* TransTable = nullptr;
@@ -87,6 +88,7 @@ bool ResizeHashTables(int32_t megabytes) {
   TransTable = table;
   HashEntryCount = count;
   PrintSizes();
+  ResizeHelperPawnTables();
   return true;
 }
 

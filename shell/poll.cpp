@@ -8,6 +8,7 @@
 
 #include "board/perft.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 
@@ -32,7 +33,10 @@ void QuitAction(const char*) { QuitNow(); }
 void ReadyAction(const char*) { Emit("readyok\n"); }
 void AbortAction(const char*) { StopRequest = StopAbort; }
 void MoveNowAction(const char*) { StopRequest = StopMoveNow; }
-void MultiPvAction(const char* line) { SetMultiPvFromLine(line); }
+void OptionAction(const char* line) {
+  SetMultiPvFromLine(line);
+  SetThreadsFromLine(line);
+}
 
 // The opponent played the expected move: the pondering goes on as a think on the go line's
 // budget, counted from now.
@@ -53,12 +57,12 @@ struct PollEntry {
 const PollEntry AnalyzeTable[] = {
     {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction},   {"isready", 7, ReadyAction},
     {"exit", 2, AbortAction},    {"stop", 2, AbortAction},  {"new", 3, AbortAction},
-    {"setoption", 8, MultiPvAction},
+    {"setoption", 8, OptionAction},
 };
 const PollEntry ThinkTable[] = {
     {"quit", 1, QuitAction},  {"isready", 7, ReadyAction}, {"?", 1, MoveNowAction},
     {"stop", 4, MoveNowAction}, {"new", 3, AbortAction},   {"result", 6, AbortAction},
-    {"setoption", 8, MultiPvAction}, {"ponderhit", 9, PonderhitAction},
+    {"setoption", 8, OptionAction}, {"ponderhit", 9, PonderhitAction},
 };
 const PollEntry EpdTestTable[] = {
     {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction}, {"exit", 2, AbortAction},
@@ -104,8 +108,15 @@ void SetMultiPvFromLine(const char* line) {
   MultiPV = std::min(WordToInt(value, 0), MultiPvCapacity);
 }
 
+void SetThreadsFromLine(const char* line) {
+  if (NthWord(line, 2) != "Threads") return;
+  const std::string_view value = NthWord(line, 4);
+  if (value.empty()) return;
+  SetThreadsOption(WordToInt(value, 1));
+}
+
 void PollInput() {
-  if (NodeCount + QNodeCount >= Limits.nodes) {
+  if (SearchNodes() >= Limits.nodes) {
     Limits.nodesReached = 1;
     StopRequest = StopMoveNow;
   }

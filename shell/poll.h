@@ -15,3 +15,6 @@ bool GoClockWords(const char* line, int side);
 
 // Sets MultiPV from a "setoption name MultiPV value N" line; other options are left alone.
 void SetMultiPvFromLine(const char* line);
+// Sets the Threads option from a "setoption name Threads value N" line; other options are left
+// alone. During a search the new count takes effect when the search ends.
+void SetThreadsFromLine(const char* line);

@@ -10,6 +10,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "shell/console.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct LineBuffer {
 
 void PrintUciReport(int depth) {
   const int32_t elapsed = NowMs() - SearchStartTicks;
-  const uint64_t nodes = NodeCount + QNodeCount;
+  const uint64_t nodes = SearchNodes();
   for (MultiPvEntry& entry : MultiPvTable) entry.reported = 0;
   for (int k = 1; k <= MultiPV; k++) {
     int chosen = -1;
@@ -62,7 +63,7 @@ void PrintXboardReport(const Board& root, int depth, int score, const char* mark
   const int32_t elapsed = NowMs() - SearchStartTicks;
   LineBuffer out;
   out.Add(" %2d %9d  %7d  %12llu \t", depth, score, elapsed / 10,
-          (unsigned long long)(NodeCount + QNodeCount));
+          (unsigned long long)SearchNodes());
   Board copy = root;
   int number = copy.ply / 2 + 1;
   char san[MoveTextSize];

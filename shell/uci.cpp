@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "search/ordering.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
@@ -52,6 +53,7 @@ void UciCommand(const char*) {
   EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);
   Emit("option name Ponder type check default false\n");
   Emit("option name Clear Hash type button\n");
+  EmitF("option name Threads type spin default 1 min 1 max %d\n", int(MaxThreads));
   Emit("uciok\n");
 }
 
@@ -73,6 +75,8 @@ void SetoptionCommand(const char* line) {
     else if (value == "false") PonderOption = 0;
   } else if (name == "Clear" && NthWord(line, 3) == "Hash") {
     ForgetGames();
+  } else if (name == "Threads") {
+    SetThreadsFromLine(line);
   }
 }
 

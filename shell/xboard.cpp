@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/poll.h"
@@ -54,6 +55,7 @@ void AnalyzeCommand(const char*) {
   BeginSearchRun(ModeAnalyze);
   const Board position = GameBoard;
   if (!UciMode) PrintPositionEcho(position);
+  const ParallelRun run(position);
 
   int alpha = -InfScore, beta = InfScore;
   for (IterationDepth = 1; IterationDepth < 64; IterationDepth++) {

@@ -6,6 +6,7 @@
 #include "board/move.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/report.h"
@@ -38,6 +39,7 @@ bool JudgeMove(const char* line, const Board& position, MoveCode move) {
 // solution time in seconds.
 double TestPosition(const Board& position, const char* line, int confirmations, EpdTotals& totals) {
   BeginSearchRun(ModeEpdTest);
+  const ParallelRun run(position);
   const double unsolvedTime = HardLimitMs / 1000.0;
   double solutionTime = unsolvedTime;
   int streak = 0, deepestRight = 0;

@@ -1,6 +1,9 @@
 // Thinking, xboard and UCI sessions through the real binary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "tests/shell/engine_process.h"
@@ -17,7 +20,8 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name Hash type spin default 1 min 1 max 1024\n"
                      "option name MultiPV type spin default 1 min 1 max 128\n"
                      "option name Ponder type check default false\n"
-                     "option name Clear Hash type button\nuciok\n"),
+                     "option name Clear Hash type button\n"
+                     "option name Threads type spin default 1 min 1 max 256\nuciok\n"),
             std::string::npos)
       << out;
 }
@@ -168,6 +172,73 @@ TEST(Console, AMoveAtThePromptIsAnswered) {
   EXPECT_NE(engine.ReadUntil("White(2): ").find("White(2): "), std::string::npos);
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Several search threads: the option and its range, searches that stop at once on "stop" and
+// on "quit", a count changed during a search, and the end of input while the helpers search.
+TEST(Threads, UciOptionRangeSearchesAndStops) {
+  EngineProcess engine;
+  engine.Send("uci\nsetoption name Threads value 300\nsetoption name Threads value 0\n"
+              "setoption name Threads value 4\nisready\n");
+  std::string out = engine.ReadUntil("readyok\n");
+  EXPECT_NE(out.find("info string Threads value 300 out of range: using 256\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("info string Threads value 0 out of range: using 1\n"), std::string::npos) << out;
+
+  engine.Send("position startpos moves e2e4\ngo wtime 20000 btime 20000\n");
+  out = ReadThrough(engine, "bestmove", "\n", 10000);
+  EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("info multipv 1 depth 5 score cp -?\\d+ nodes \\d+ "))) << out;
+
+  engine.Send("position startpos\ngo infinite\n");
+  engine.ReadUntil("depth 6", 10000);
+  // A new count during the search takes effect when it ends; it goes on meanwhile.
+  engine.Send("setoption name Threads value 2\nisready\n");
+  EXPECT_NE(engine.ReadUntil("readyok\n", 3000).find("readyok"), std::string::npos);
+  engine.Send("stop\n");
+  out = ReadThrough(engine, "bestmove", "\n", 1000);
+  EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
+
+  engine.Send("position startpos moves d2d4\ngo infinite\n");
+  engine.ReadUntil("depth 5", 10000);
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(2000), 0);
+}
+
+TEST(Threads, EndOfInputDuringASearchEndsTheEngine) {
+  EngineProcess engine({"-threads", "3"});
+  engine.Send("uci\nposition startpos\ngo infinite\n");
+  engine.ReadUntil("depth 5", 10000);
+  engine.CloseInput();
+  EXPECT_EQ(engine.Wait(2000), 0);
+}
+
+// The command-line option for xboard front ends: a think, an analysis and an EPD test run on
+// three threads.
+TEST(Threads, CommandLineOptionForXboardAnalysisAndEpd) {
+  char path[] = "/tmp/tavin-threads-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::ofstream(path) << "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - bm Qg6; id \"WAC.001\";\n"
+                         "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - bm Rxb2; id \"WAC.002\";\n";
+
+  EngineProcess engine({"-threads", "3"});
+  engine.Send("xboard\nst 1\ngo\n");
+  std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
+  EXPECT_NE(MoveAfter(out, "move"), "") << out;
+
+  engine.Send("analyze\n");
+  engine.ReadUntil("\n  5 ", 10000);
+  engine.Send("exit\nping 7\n");
+  out = engine.ReadUntil("pong 7\n", 2000);
+  EXPECT_NE(out.find("pong 7"), std::string::npos) << out;
+
+  engine.Send(std::string("epdtest ") + path + " 0.5 1\n");
+  out = engine.ReadUntil(" / 2\n", 10000);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nScore: [0-2] / 2\n"))) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+  std::remove(path);
 }
 
 }  // namespace

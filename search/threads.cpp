@@ -1,0 +1,182 @@
+// Helper threads of the parallel search: made when the thread count is set, asleep between
+// searches, woken by each driver's search run to search its root position until the run ends.
+#include "search/threads.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "eval/pawns.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "shell/console.h"
+
+int32_t ThreadCount = 1;
+
+namespace {
+
+constexpr int AspirationMargin = 50;
+
+struct Helper {
+  std::thread thread;
+  // The helper's node count as of its last publication.
+  std::atomic<uint64_t> nodes{0};
+};
+
+// The pool, changed by the main thread only and only between searches. The mutex guards the
+// run number, the busy count, the exit flag and the root position.
+std::unique_ptr<Helper[]> Helpers;
+int32_t HelperCount = 0;
+std::mutex PoolMutex;
+std::condition_variable WakeHelpers;
+std::condition_variable HelpersIdle;
+uint64_t RunNumber = 0;
+int32_t BusyHelpers = 0;
+bool ExitHelpers = false;
+Board RootPosition;
+bool AtExitRegistered = false;
+
+// Main-thread state of the option.
+bool SearchRunning = false;
+int32_t PendingThreadCount = 0;
+
+// The helper's own iterative deepening, with the driver's aspiration rule; odd helpers search
+// one ply deeper than the even ones so that the threads do not walk the same tree in step.
+void HelperSearch(const Board& position) {
+  NodeCount = 0;
+  QNodeCount = 0;
+  ClearHistory();
+  const int offset = ThreadIndex & 1;
+  int alpha = -InfScore;
+  int beta = InfScore;
+  for (int depth = 1; depth < MaxPly; depth++) {
+    const int score = SearchRoot(position, alpha, beta, std::min(depth + offset, MaxPly - 1));
+    if (StopRequest != StopNone) break;
+    if (score > alpha && score < beta) {
+      alpha = score - AspirationMargin;
+      beta = score + AspirationMargin;
+    } else {
+      alpha = -InfScore;
+      beta = InfScore;
+      depth--;
+    }
+  }
+  PublishNodes();
+}
+
+void HelperMain(int32_t index, int32_t pawnCount) {
+  ThreadIndex = index;
+  AllocPawnTable(pawnCount);
+  uint64_t seen = 0;
+  // Too large for the stack of a helper's wait loop to copy often, and copied once per run.
+  auto position = std::make_unique<Board>();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(PoolMutex);
+      WakeHelpers.wait(lock, [&] { return ExitHelpers || RunNumber != seen; });
+      if (ExitHelpers) break;
+      seen = RunNumber;
+      *position = RootPosition;
+    }
+    HelperSearch(*position);
+    std::lock_guard<std::mutex> lock(PoolMutex);
+    if (--BusyHelpers == 0) HelpersIdle.notify_all();
+  }
+  FreePawnTable();
+}
+
+// Ends every helper; a helper still searching (a "quit" during a search) is stopped first.
+void EndHelpers() {
+  if (HelperCount == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex);
+    if (BusyHelpers > 0) StopRequest = StopAbort;
+    ExitHelpers = true;
+  }
+  WakeHelpers.notify_all();
+  for (int32_t i = 0; i < HelperCount; i++) Helpers[i].thread.join();
+  Helpers.reset();
+  HelperCount = 0;
+  ExitHelpers = false;
+}
+
+}  // namespace
+
+void SetThreadCount(int32_t count) {
+  count = std::clamp(count, 1, MaxThreads);
+  EndHelpers();
+  ThreadCount = count;
+  if (count == 1) return;
+  if (!AtExitRegistered) {
+    // Helpers are joined before the program's objects are destroyed, whatever way it exits.
+    atexit(EndHelpers);
+    AtExitRegistered = true;
+  }
+  Helpers = std::make_unique<Helper[]>(size_t(count - 1));
+  HelperCount = count - 1;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex);
+    RunNumber = 0;
+    BusyHelpers = 0;
+  }
+  for (int32_t i = 0; i < HelperCount; i++) Helpers[i].thread = std::thread(HelperMain, i + 1, PawnEntryCount);
+}
+
+void SetThreadsOption(int32_t requested) {
+  const int32_t count = std::clamp(requested, 1, MaxThreads);
+  if (count != requested) {
+    EmitF("%sThreads value %d out of range: using %d\n", UciMode ? "info string " : "", int(requested),
+          int(count));
+  }
+  if (SearchRunning) PendingThreadCount = count;
+  else SetThreadCount(count);
+}
+
+void ResizeHelperPawnTables() {
+  if (HelperCount > 0) SetThreadCount(ThreadCount);
+}
+
+uint64_t SearchNodes() {
+  uint64_t total = NodeCount + QNodeCount;
+  for (int32_t i = 0; i < HelperCount; i++) total += Helpers[i].nodes.load(std::memory_order_relaxed);
+  return total;
+}
+
+void PublishNodes() {
+  Helpers[ThreadIndex - 1].nodes.store(NodeCount + QNodeCount, std::memory_order_relaxed);
+}
+
+ParallelRun::ParallelRun(const Board& position) {
+  SearchRunning = true;
+  if (HelperCount == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex);
+    RootPosition = position;
+    for (int32_t i = 0; i < HelperCount; i++) Helpers[i].nodes.store(0, std::memory_order_relaxed);
+    BusyHelpers = HelperCount;
+    RunNumber++;
+  }
+  WakeHelpers.notify_all();
+}
+
+ParallelRun::~ParallelRun() {
+  if (HelperCount > 0) {
+    // The helpers unwind on any stop request; the driver's own request is given back after.
+    const int32_t kept = StopRequest;
+    if (kept == StopNone) StopRequest = StopMoveNow;
+    {
+      std::unique_lock<std::mutex> lock(PoolMutex);
+      HelpersIdle.wait(lock, [] { return BusyHelpers == 0; });
+    }
+    StopRequest = kept;
+  }
+  SearchRunning = false;
+  if (PendingThreadCount != 0) {
+    SetThreadCount(PendingThreadCount);
+    PendingThreadCount = 0;
+  }
+}

@@ -1,0 +1,134 @@
+// The parallel search: helpers that find the same answers, node counts over every thread, one
+// thread that is still the same search, the Threads option's range, and hash moves from a table
+// that other threads write.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/threads.h"
+#include "search/tt.h"
+#include "shell/console.h"
+
+namespace {
+
+class ParallelSearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UciMode = 1;
+    ASSERT_TRUE(ResizeHashTables(16));
+    HashAge = 0;
+    MultiPV = 1;
+    StopRequest = StopNone;
+  }
+  void TearDown() override {
+    SetThreadCount(1);
+    Limits = SearchLimitSet{};
+    MultiPV = 1;
+  }
+
+  // A fixed-depth search from an empty table at age 0.
+  static SearchResult FreshSearch(const char* fen, int depth) {
+    EXPECT_TRUE(ResizeHashTables(16));
+    HashAge = 0;
+    return SearchFixedDepth(FromFen(fen), depth);
+  }
+};
+
+const char* const MiddleGame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Four threads find the mates the one thread finds, with the same score, and the node count
+// of the run holds the helpers' nodes as well as the main thread's.
+TEST_F(ParallelSearchTest, HelpersFindTheSameMatesAndTheirNodesCount) {
+  SetThreadCount(4);
+  EXPECT_EQ(ThreadCount, 4);
+  const struct {
+    const char* fen;
+    int depth;
+    int score;
+    const char* move;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1", 4, 32766, "d1d8"},
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, 32764, "g3g6"},
+  };
+  for (const auto& c : cases) {
+    const SearchResult result = FreshSearch(c.fen, c.depth);
+    EXPECT_EQ(result.score, c.score) << c.fen;
+    ASSERT_GT(result.line.count, 0) << c.fen;
+    EXPECT_EQ(MoveText(result.line.moves[0]), c.move) << c.fen;
+  }
+  const SearchResult result = FreshSearch(MiddleGame, 6);
+  EXPECT_GT(SearchNodes(), result.nodes + result.qnodes);
+  EXPECT_EQ(StopRequest, StopNone) << "the helpers' stop is not left behind";
+}
+
+// After helpers have searched and gone, one thread walks exactly the tree it walked before.
+TEST_F(ParallelSearchTest, OneThreadAgainIsTheSameSearch) {
+  const SearchResult before = FreshSearch(MiddleGame, 5);
+  EXPECT_EQ(SearchNodes(), before.nodes + before.qnodes);
+  SetThreadCount(3);
+  FreshSearch(MiddleGame, 5);
+  SetThreadCount(1);
+  const SearchResult after = FreshSearch(MiddleGame, 5);
+  EXPECT_EQ(after.nodes, before.nodes);
+  EXPECT_EQ(after.qnodes, before.qnodes);
+  EXPECT_EQ(after.score, before.score);
+}
+
+// A node budget counts every thread's nodes and stops them all.
+TEST_F(ParallelSearchTest, NodeBudgetCountsEveryThread) {
+  SetThreadCount(4);
+  Limits.nodes = 1000000;
+  const SearchResult result = FreshSearch(MiddleGame, MaxPly - 1);
+  EXPECT_LT(result.nodes + result.qnodes, 1000000u) << "the helpers' nodes fill the budget too";
+  EXPECT_GE(SearchNodes(), 1000000u);
+}
+
+TEST_F(ParallelSearchTest, ThreadsOptionIsClampedWithOneLine) {
+  const struct {
+    int32_t requested;
+    int32_t count;
+    const char* message;
+  } cases[] = {
+      {2, 2, ""},
+      {0, 1, "info string Threads value 0 out of range: using 1\n"},
+      {-7, 1, "info string Threads value -7 out of range: using 1\n"},
+      {300, 256, "info string Threads value 300 out of range: using 256\n"},
+      {1, 1, ""},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    SetThreadsOption(c.requested);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.requested;
+    EXPECT_EQ(ThreadCount, c.count) << c.requested;
+  }
+  UciMode = 0;
+  testing::internal::CaptureStdout();
+  SetThreadsOption(999);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Threads value 999 out of range: using 256\n");
+  UciMode = 1;
+}
+
+// Another position's move stored under the root's key (as a key collision or a move written by
+// another thread would leave it) is never played: only generated, legal moves are tried.
+TEST_F(ParallelSearchTest, AHashMoveIsPlayedOnlyWhenLegal) {
+  const Board other = FromFen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+  const MoveCode foreign = LegalMove(other, "a1a8");
+  const Board board = FromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  for (int threads : {1, 3}) {
+    SetThreadCount(threads);
+    ResizeHashTables(16);
+    HashAge = 0;
+    StoreHash(board, foreign, 60, 999, BoundExact, 0, 0);
+    const SearchResult result = SearchFixedDepth(board, 3);
+    ASSERT_GT(result.line.count, 0);
+    EXPECT_NE(result.line.moves[0], foreign);
+    EXPECT_TRUE(IsLegalMove(board, result.line.moves[0])) << MoveText(result.line.moves[0]);
+    EXPECT_LT(result.score, 999);
+  }
+}
+
+}  // namespace
