@@ -1,6 +1,8 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
 # make test-sanitize: every test again in a debug build with address and undefined-behaviour checks.
+# make test-tsan: the search and session tests (several search threads among them) under the
+#   thread sanitizer; any report fails the run.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 BUILD ?= build
@@ -10,11 +12,12 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 SOAK_GAMES ?= 300
 
-.PHONY: all build run test bench clean install uninstall test-sanitize fuzz soak
+.PHONY: all build run test bench clean install uninstall test-sanitize test-tsan fuzz soak
 
 all: build
 
@@ -36,6 +39,14 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 TAVIN_SOAK_GAMES=4 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Only the search and shell test programs are built; ctest leaves out the stand-ins of the others
+# and the front-end, installation and soak runs, which the other builds cover.
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_TSAN=ON -DTAVIN_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -E '^(Install|Soak|Clients)\.|_NOT_BUILT$$'
 
 # Each target starts from the kept inputs in fuzz/corpus and writes what it finds (and any crash
 # input) under $(FUZZ_BUILD)/work, never into the source tree.
