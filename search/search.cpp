@@ -345,6 +345,17 @@ void KeepRootMoves(MoveList& list) {
   list.count = kept;
 }
 
+bool NextWindow(int score, int& alpha, int& beta) {
+  if (score > alpha && score < beta) {
+    alpha = score - AspirationMargin;
+    beta = score + AspirationMargin;
+    return true;
+  }
+  alpha = -InfScore;
+  beta = InfScore;
+  return false;
+}
+
 void BeginSearchRun(int mode) {
   SearchMode = mode;
   StopRequest = StopNone;
@@ -371,15 +382,8 @@ SearchResult SearchFixedDepth(const Board& board, int depth) {
     const int e = SearchRoot(board, alpha, beta, IterationDepth);
     if (StopRequest != StopNone) break;
     if (e > alpha) BestPv = PvTable[0];
-    if (e > alpha && e < beta) {
-      score = e;
-      alpha = e - AspirationMargin;
-      beta = e + AspirationMargin;
-    } else {
-      alpha = -InfScore;
-      beta = InfScore;
-      IterationDepth--;
-    }
+    if (e > alpha && e < beta) score = e;
+    if (!NextWindow(e, alpha, beta)) IterationDepth--;
   }
 
   SearchResult result;

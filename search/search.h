@@ -33,6 +33,10 @@ struct SearchResult {
 // time limit and no input; killers and history are cleared first, the hash table is not.
 SearchResult SearchFixedDepth(const Board& board, int depth);
 
+// The aspiration rule of the drivers: a score inside (alpha, beta) closes the next window around
+// it and returns true; a fail high or low opens the full window for the same depth again.
+bool NextWindow(int score, int& alpha, int& beta);
+
 // Starts a search run of a driver: its mode, no stop request, node counters at 0, the start
 // time, cleared killers and history, and no main line yet.
 void BeginSearchRun(int mode);

@@ -19,8 +19,6 @@ int32_t ThreadCount = 1;
 
 namespace {
 
-constexpr int AspirationMargin = 50;
-
 struct Helper {
   std::thread thread;
   // The helper's node count as of its last publication.
@@ -56,14 +54,7 @@ void HelperSearch(const Board& position) {
   for (int depth = 1; depth < MaxPly; depth++) {
     const int score = SearchRoot(position, alpha, beta, std::min(depth + offset, MaxPly - 1));
     if (StopRequest != StopNone) break;
-    if (score > alpha && score < beta) {
-      alpha = score - AspirationMargin;
-      beta = score + AspirationMargin;
-    } else {
-      alpha = -InfScore;
-      beta = InfScore;
-      depth--;
-    }
+    if (!NextWindow(score, alpha, beta)) depth--;
   }
   PublishNodes();
 }
