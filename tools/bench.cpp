@@ -6,6 +6,7 @@
 #include "board/move.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
 
@@ -57,7 +58,8 @@ uint64_t RunBench(int depth) {
     const auto start = std::chrono::steady_clock::now();
     const SearchResult result = SearchFixedDepth(board, searchDepth);
     elapsedMs += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    const uint64_t nodes = result.nodes + result.qnodes;
+    // Every thread's nodes; with one thread they are the search's own, and the total its signature.
+    const uint64_t nodes = SearchNodes();
     total += nodes;
     char move[MoveTextSize];
     MoveToText(result.line.count > 0 ? result.line.moves[0] : 0, move);
