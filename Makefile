@@ -3,6 +3,7 @@
 # make test-sanitize: every test again in a debug build with address and undefined-behaviour checks.
 # make test-tsan: the search and session tests (several search threads among them) under the
 #   thread sanitizer; any report fails the run.
+# make test-portable: every test again in a build that keeps to the written bit operations.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 BUILD ?= build
@@ -13,11 +14,13 @@ DESTDIR ?=
 
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
+PORTABLE_BUILD ?= build-portable
+PROFILE_BUILD ?= build-profile
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 SOAK_GAMES ?= 300
 
-.PHONY: all build run test bench clean install uninstall test-sanitize test-tsan fuzz soak
+.PHONY: all build profile-build run test bench clean install uninstall test-sanitize test-tsan test-portable fuzz soak
 
 all: build
 
@@ -26,6 +29,17 @@ $(BUILD)/CMakeCache.txt:
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
+
+# make profile-build: a release build guided by the counts of a training run (bench/train.sh),
+# in $(PROFILE_BUILD); it must find the same search signature as the plain build.
+profile-build:
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVIN_TESTS=OFF -DTAVIN_PGO=generate \
+	  $(CMAKE_FLAGS)
+	find $(PROFILE_BUILD) -name '*.gcda' -delete
+	cmake --build $(PROFILE_BUILD) -j $(JOBS)
+	bench/train.sh $(PROFILE_BUILD)
+	cmake -S . -B $(PROFILE_BUILD) -DTAVIN_PGO=use
+	cmake --build $(PROFILE_BUILD) -j $(JOBS)
 
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target tavin
@@ -47,6 +61,12 @@ test-tsan:
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) -E '^(Install|Soak|Clients)\.|_NOT_BUILT$$'
+# The processor's bit instructions off: the folded-multiply bit scan, the parallel bit count and
+# the multiply-and-shift slider index, whatever the processor has.
+test-portable:
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVIN_PORTABLE=ON -DTAVIN_BENCH=OFF
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	cd $(PORTABLE_BUILD) && TAVIN_SOAK_GAMES=4 ctest --output-on-failure -j $(JOBS)
 
 # Each target starts from the kept inputs in fuzz/corpus and writes what it finds (and any crash
 # input) under $(FUZZ_BUILD)/work, never into the source tree.

@@ -129,17 +129,6 @@ Bitboard SlideAttacks(int square, Bitboard occupancy, int firstDirection) {
   return attacks;
 }
 
-// The occupancy whose i-th mask bit (from the least significant) is bit i of the index.
-Bitboard IndexOccupancy(Bitboard mask, int index) {
-  Bitboard occupancy = 0;
-  for (int i = 0; mask; ++i) {
-    const Bitboard low = mask & (0 - mask);
-    if (index >> i & 1) occupancy |= low;
-    mask ^= low;
-  }
-  return occupancy;
-}
-
 Bitboard PawnSquareRegion(Bitboard region, int widenings) {
   for (int i = 0; i < widenings; ++i) {
     region |= ShiftEast(region);
@@ -199,26 +188,24 @@ void InitTables() {
     BlackPawnSquare[s] = PawnSquareRegion(SouthFile[s] | SquareBit(s), 7 - Row(s));
   }
 
-  // Indices past 2^n repeat the occupancies below them and store the same sets again.
-  for (int s = 0; s < 64; ++s) {
-    for (int index = 0; index < 512; ++index) {
-      const Bitboard occupancy = IndexOccupancy(BishopMask[s], index);
-      BishopAttackTable[s][(occupancy * BishopMagic[s]) >> 55] = SlideAttacks(s, occupancy, 1);
-    }
-    for (int index = 0; index < 4096; ++index) {
-      const Bitboard occupancy = IndexOccupancy(RookMask[s], index);
-      RookAttackTable[s][(occupancy * RookMagic[s]) >> 52] = SlideAttacks(s, occupancy, 0);
-    }
-  }
-
-  // The counts follow the attack sets slot by slot, so an unwritten slot counts 0 like its set.
+  // Every subset of each mask once (the carry-rippler walk); the indices that a full count of
+  // 512 or 4096 would add only repeat these occupancies. The counts follow the attack sets slot
+  // by slot, so an unwritten slot counts 0 like its set.
   for (int s = 0; s < 64; ++s) {
     const Bitboard ownFile = 0x8080808080808080ull >> File(s);
-    for (int index = 0; index < 512; ++index)
-      BishopAttackCount[s][index] = uint8_t(std::popcount(BishopAttackTable[s][index]));
-    for (int index = 0; index < 4096; ++index) {
-      const Bitboard reach = RookAttackTable[s][index];
-      RookReachWeight[s][index] = uint8_t(std::popcount(reach) + std::popcount(reach & ownFile));
-    }
+    Bitboard occupancy = 0;
+    do {
+      const unsigned index = unsigned((occupancy * BishopMagic[s]) >> 55);
+      BishopAttackTable[s][index] = SlideAttacks(s, occupancy, 1);
+      BishopAttackCount[s][index] = uint8_t(PopCount(BishopAttackTable[s][index]));
+      occupancy = (occupancy - BishopMask[s]) & BishopMask[s];
+    } while (occupancy);
+    do {
+      const unsigned index = unsigned((occupancy * RookMagic[s]) >> 52);
+      const Bitboard reach = SlideAttacks(s, occupancy, 0);
+      RookAttackTable[s][index] = reach;
+      RookReachWeight[s][index] = uint8_t(PopCount(reach) + PopCount(reach & ownFile));
+      occupancy = (occupancy - RookMask[s]) & RookMask[s];
+    } while (occupancy);
   }
 }

@@ -55,11 +55,25 @@ extern const uint8_t LsbTable[64];
 // Builds every table above that is not constant data. Called once at start-up.
 void InitTables();
 
-// Square of the least significant set bit, by a folded 32-bit multiply. The set must not be empty.
-inline int LsbSquare(Bitboard set) {
+// Square of the least significant set bit, by a folded 32-bit multiply and a byte table: the
+// written form, which any processor runs. The set must not be empty.
+inline int LsbSquareFolded(Bitboard set) {
   const Bitboard x = set ^ (set - 1);
   const uint32_t fold = uint32_t(x) ^ uint32_t(x >> 32);
   return LsbTable[(fold * 0x78291ACFu) >> 26];
+}
+
+// The same square from the processor's trailing-zero count (bit b is square 63 - b, and 63 - b
+// equals 63 XOR b). Every x86-64 has the bit-scan instruction behind it.
+inline int LsbSquareScan(Bitboard set) { return 63 ^ __builtin_ctzll(set); }
+
+// The portable build (TAVIN_PORTABLE) keeps to the written forms of every bit operation.
+inline int LsbSquare(Bitboard set) {
+#ifdef TAVIN_PORTABLE
+  return LsbSquareFolded(set);
+#else
+  return LsbSquareScan(set);
+#endif
 }
 
 inline int PopLsb(Bitboard& set) {
@@ -71,10 +85,20 @@ inline int PopLsb(Bitboard& set) {
 // Set by InitTables when the processor has the population-count instruction.
 extern bool HasPopcntInstruction;
 
-// Without the instruction enabled at compile time the compiler calls a library routine; the
-// instruction is used when the processor turns out to have it, else the inline parallel count.
+// The parallel count: the written form.
+inline int PopCountParallel(Bitboard set) {
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return int((set * 0x0101010101010101ull) >> 56);
+}
+
+// Without the instruction enabled at compile time the compiler would call a library routine; the
+// instruction is used when the processor turns out to have it, else the parallel count.
 inline int PopCount(Bitboard set) {
-#if defined(__POPCNT__) || !defined(__x86_64__)
+#if defined(TAVIN_PORTABLE)
+  return PopCountParallel(set);
+#elif defined(__POPCNT__) || !defined(__x86_64__)
   return std::popcount(set);
 #else
   if (HasPopcntInstruction) {
@@ -82,10 +106,7 @@ inline int PopCount(Bitboard set) {
     asm("popcntq %1, %0" : "=r"(count) : "rm"(set) : "cc");
     return int(count);
   }
-  set = set - ((set >> 1) & 0x5555555555555555ull);
-  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
-  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return int((set * 0x0101010101010101ull) >> 56);
+  return PopCountParallel(set);
 #endif
 }
 

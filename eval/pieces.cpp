@@ -17,7 +17,7 @@ constexpr bool CastledAny(uint8_t castling, int colour) {
 
 // Adds 150 for every two neighbouring files in the mask (three in a row make two pairs).
 inline int32_t ConnectedPairs(uint32_t fileMask) {
-  return 150 * std::popcount(fileMask & (fileMask >> 1));
+  return 150 * PopCount(fileMask & (fileMask >> 1));
 }
 
 void WhitePassers(const Board& board, Bitboard passers, EvalSums& sums) {

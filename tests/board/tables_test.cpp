@@ -38,7 +38,22 @@ TEST(BitScan, PopCountAgreesWithEitherMethod) {
     ASSERT_EQ(PopCount(x), std::popcount(x));
     HasPopcntInstruction = hardware;
     ASSERT_EQ(PopCount(x), std::popcount(x));
+    ASSERT_EQ(PopCountParallel(x), std::popcount(x));
   }
+}
+
+// The written scan and the processor's trailing-zero count find the same square for every lowest
+// bit under any bits above it, and so walk every set in the same order.
+TEST(BitScan, FoldedAndInstructionScansAgree) {
+  uint64_t x = 0xD1B54A32D192ED03ull;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const int b = i % 64;
+    const Bitboard set = (x << b) | (Bitboard(1) << b);
+    ASSERT_EQ(LsbSquareFolded(set), 63 - b);
+    ASSERT_EQ(LsbSquareScan(set), 63 - b);
+  }
+  for (Bitboard set = x | 1; set; set &= set - 1) ASSERT_EQ(LsbSquareFolded(set), LsbSquareScan(set));
 }
 
 TEST(BitScan, TableBeginsAsDocumented) {
