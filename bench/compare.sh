@@ -5,7 +5,8 @@
 # left out) as release builds, runs their search, perft and evaluation benchmarks alternately for
 # ROUNDS rounds (default 5; the side that starts alternates from round to round, so a drift of the
 # machine's speed falls on both) and prints the median of every figure for both builds, their
-# ratio (OTHER / REF, above 1 is faster) and both search signatures, which must be equal.
+# ratio (above 1: OTHER is faster) and both search signatures, which must be equal. The start-up
+# times of both engine binaries are taken by the newer side's bench_startup.
 #
 # Environment: JOBS (build jobs, default 4), CMAKE_FLAGS (passed to both builds),
 # COMPARE_DIR (where builds are kept, default build-compare), PROFILE=1 (compare profile-guided
@@ -29,6 +30,7 @@ root=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 jobs=${JOBS:-4}
 store=${COMPARE_DIR:-$root/build-compare}
 benches=(bench_search bench_perft bench_eval)
+optional=(bench_startup)
 mkdir -p "$store"
 
 # build LABEL SOURCE-DIR OUT-DIR: the three benchmark programs of SOURCE-DIR into OUT-DIR.
@@ -40,12 +42,17 @@ build() {
       >"$out/build.log" 2>&1 || { tail -20 "$out/build.log" >&2; exit 1; }
   else
     # shellcheck disable=SC2086
+    local targets=(tavin "${benches[@]}")
+    for b in "${optional[@]}"; do [ -f "$source/bench/${b#bench_}.cpp" ] && targets+=("$b"); done
     cmake -S "$source" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTAVIN_TESTS=OFF ${CMAKE_FLAGS:-} \
       >"$out/build.log" 2>&1 &&
-      cmake --build "$tree" -j "$jobs" --target "${benches[@]}" >>"$out/build.log" 2>&1 ||
+      cmake --build "$tree" -j "$jobs" --target "${targets[@]}" >>"$out/build.log" 2>&1 ||
       { tail -20 "$out/build.log" >&2; exit 1; }
   fi
-  for b in "${benches[@]}"; do cp "$tree/bench/$b" "$out/$b"; done
+  cp "$tree/tavin" "$out/tavin"
+  for b in "${benches[@]}" "${optional[@]}"; do
+    if [ -x "$tree/bench/$b" ]; then cp "$tree/bench/$b" "$out/$b"; fi
+  done
 }
 
 # prepare REV: prints the folder holding the benchmarks of commit REV, or of the working tree
@@ -82,17 +89,27 @@ b_dir=$(prepare "${2:-}")
 results=$(mktemp -d "${TMPDIR:-/tmp}/tavin-results.XXXXXX")
 trap 'rm -rf "$results"' EXIT
 
+# The start-up harness of the newer side times both engines.
+startup=""
+for dir in "$b_dir" "$a_dir"; do
+  if [ -x "$dir/bench_startup" ]; then startup=$dir/bench_startup; break; fi
+done
+if [ -n "$startup" ]; then benches+=(bench_startup); fi
+
 # run SIDE DIR BENCH: one run, its figures appended to results/SIDE as "figure value" lines.
 run() {
-  local side=$1 dir=$2 bench=$3 json=$results/run.json
-  "$dir/$bench" --benchmark_out="$json" --benchmark_out_format=json >"$results/stdout" 2>&1
+  local side=$1 dir=$2 bench=$3 json=$results/run.json program=$2/$3
+  if [ "$bench" = bench_startup ]; then program=$startup; fi
+  TAVIN_ENGINE=$dir/tavin "$program" --benchmark_out="$json" --benchmark_out_format=json \
+    >"$results/stdout" 2>&1
   if [ "$bench" = bench_search ]; then
     awk '/^Signature:/ { print "signature", $2 }' "$results/stdout" | tail -1 >>"$results/$side"
   fi
   awk -v bench="$bench" '
     /"name":/ { gsub(/[",]/, "", $2); name = $2; sub(/\/.*/, "", name) }
-    /"(nps|Mnps|items_per_second)":/ {
+    /"(nps|Mnps|items_per_second)":/ || (bench == "bench_startup" && /"real_time":/) {
       gsub(/[",:]/, "", $1); gsub(/,/, "", $2)
+      if ($1 == "real_time") $1 = "ms"
       printf "%s:%s:%s %s\n", bench, name, $1, $2
     }' "$json" >>"$results/$side"
 }
@@ -117,8 +134,10 @@ printf '\n%-44s %14s %14s %7s\n' "median of $rounds runs" "$a_label" "$b_label" 
 for figure in $(awk '$1 != "signature" { print $1 }' "$results/a" | awk '!seen[$0]++'); do
   a=$(median "$figure" a)
   b=$(median "$figure" b)
-  awk -v f="$figure" -v a="$a" -v b="$b" \
-    'BEGIN { printf "%-44s %14.6g %14.6g %7.3f\n", f, a, b, (a > 0 ? b / a : 0) }'
+  # for times (ms) the ratio is taken the other way round, so that above 1 is faster too
+  awk -v f="$figure" -v a="$a" -v b="$b" 'BEGIN {
+    r = f ~ /:ms$/ ? (b > 0 ? a / b : 0) : (a > 0 ? b / a : 0)
+    printf "%-44s %14.6g %14.6g %7.3f\n", f, a, b, r }'
 done
 a_sig=$(awk '$1 == "signature" { print $2 }' "$results/a" | sort -u | tr '\n' ' ')
 b_sig=$(awk '$1 == "signature" { print $2 }' "$results/b" | sort -u | tr '\n' ' ')
