@@ -15,7 +15,7 @@ DESTDIR ?=
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 PORTABLE_BUILD ?= build-portable
-PROFILE_BUILD ?= build-profile
+PROFILE_BUILD ?= $(CURDIR)/build-profile
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 SOAK_GAMES ?= 300
@@ -31,15 +31,17 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # make profile-build: a release build guided by the counts of a training run (bench/train.sh),
-# in $(PROFILE_BUILD); it must find the same search signature as the plain build.
+# in $(PROFILE_BUILD); it must find the same bench node count as the instrumented build did.
 profile-build:
-	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVIN_TESTS=OFF -DTAVIN_PGO=generate \
-	  $(CMAKE_FLAGS)
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVIN_TESTS=OFF -DTAVIN_LTO=ON \
+	  -DTAVIN_PGO=generate $(CMAKE_FLAGS)
 	find $(PROFILE_BUILD) -name '*.gcda' -delete
-	cmake --build $(PROFILE_BUILD) -j $(JOBS)
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target tavin
 	bench/train.sh $(PROFILE_BUILD)
 	cmake -S . -B $(PROFILE_BUILD) -DTAVIN_PGO=use
 	cmake --build $(PROFILE_BUILD) -j $(JOBS)
+	$(PROFILE_BUILD)/tavin bench | grep '^Nodes searched:' | cmp -s - $(PROFILE_BUILD)/training-nodes || \
+	  { echo "the profile build searches another tree than its training build"; exit 1; }
 
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target tavin
@@ -90,11 +92,11 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
-# make install [PREFIX=/usr/local] [DESTDIR=staging]: the binary and its manual page.
-install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target tavin
+# make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual
+# page (see the README for why the installed binary is the profile-guided one).
+install: profile-build
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
-	install -m 755 $(BUILD)/tavin $(DESTDIR)$(PREFIX)/bin/tavin
+	install -m 755 $(PROFILE_BUILD)/tavin $(DESTDIR)$(PREFIX)/bin/tavin
 	install -m 644 tavin.6 $(DESTDIR)$(PREFIX)/share/man/man6/tavin.6
 
 uninstall:

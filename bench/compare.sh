@@ -38,7 +38,7 @@ build() {
   local source=$2 out=$3 tree=$3/tree
   echo "building $1 ..." >&2
   if [ "${PROFILE:-0}" = 1 ] && grep -q '^profile-build:' "$source/Makefile"; then
-    make -C "$source" profile-build BUILD="$tree" JOBS="$jobs" CMAKE_FLAGS="${CMAKE_FLAGS:-}" \
+    make -C "$source" profile-build PROFILE_BUILD="$tree" JOBS="$jobs" CMAKE_FLAGS="${CMAKE_FLAGS:-}" \
       >"$out/build.log" 2>&1 || { tail -20 "$out/build.log" >&2; exit 1; }
   else
     # shellcheck disable=SC2086
