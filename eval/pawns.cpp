@@ -8,6 +8,7 @@
 
 constinit thread_local PawnEntry* PawnTable = nullptr;
 constinit thread_local int32_t PawnEntryCount = 0;
+constinit thread_local uint64_t PawnSlotFactor = 0;
 
 namespace {
 
@@ -64,7 +65,8 @@ void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns, Bitboard 
 const PawnEntry& ProbePawnEntry(const Board& board) {
   const uint32_t key = uint32_t(board.hashKey >> 32);
   PawnEntry& entry =
-      PawnEntryCount > 0 ? PawnTable[key % uint32_t(PawnEntryCount)] : SpareEntry;
+      PawnEntryCount > 0 ? PawnTable[SlotOf(key, PawnSlotFactor, uint32_t(PawnEntryCount))]
+                         : SpareEntry;
   if (entry.key != key || &entry == &SpareEntry)
     ComputeEntry(entry, key, board.pieces[WhitePawn], board.pieces[BlackPawn]);
   return entry;
@@ -77,7 +79,9 @@ bool AllocPawnTable(int32_t count) {
   std::free(PawnTable);
   PawnTable = table;
   PawnEntryCount = count;
-  ClearPawnTable();
+  PawnSlotFactor = SlotFactor(uint32_t(count));
+  // calloc has zero-filled it already, without touching the pages it took fresh
+  PawnTable[0].key = 1;
   return true;
 }
 

@@ -23,6 +23,15 @@ struct PawnEntry {
 // has a table of its own.
 extern constinit thread_local PawnEntry* PawnTable;
 extern constinit thread_local int32_t PawnEntryCount;
+// Ceiling of 2^64 / PawnEntryCount, set with the count.
+extern constinit thread_local uint64_t PawnSlotFactor;
+
+// key mod count without a division: the high word of ((factor x key) mod 2^64) x count is the
+// remainder, exactly, for every 32-bit key and count when factor is the ceiling of 2^64 / count.
+inline uint32_t SlotOf(uint32_t key, uint64_t factor, uint32_t count) {
+  return uint32_t((static_cast<unsigned __int128>(factor * key) * count) >> 64);
+}
+constexpr uint64_t SlotFactor(uint32_t count) { return ~uint64_t(0) / count + 1; }
 
 const PawnEntry& ProbePawnEntry(const Board& board);
 

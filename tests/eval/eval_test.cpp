@@ -167,6 +167,22 @@ TEST_F(EvalTest, PawnlessEntryAfterAllocation) {
   ASSERT_TRUE(AllocPawnTable(9986));
 }
 
+// The pawn table's slot is the key's remainder by the entry count, computed by multiplying.
+TEST(PawnSlot, EqualsTheRemainderForEveryKindOfCount) {
+  const uint32_t counts[] = {1, 2, 3, 312, 4993, 9986, 19972, 319566, 65536, 2147483647u, 4294967295u};
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (uint32_t count : counts) {
+    const uint64_t factor = SlotFactor(count);
+    for (uint32_t key : {0u, 1u, count - 1, count, 4294967295u, 4294967294u})
+      ASSERT_EQ(SlotOf(key, factor, count), key % count) << key << " " << count;
+    for (int i = 0; i < 100000; ++i) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      const uint32_t key = uint32_t(x >> 16);
+      ASSERT_EQ(SlotOf(key, factor, count), key % count) << key << " " << count;
+    }
+  }
+}
+
 TEST_F(EvalTest, PawnTableAllocationFailureKeepsTheTable) {
   PawnEntry* const table = PawnTable;
   EXPECT_FALSE(AllocPawnTable(0));
