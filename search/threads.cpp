@@ -33,6 +33,7 @@ std::mutex PoolMutex;
 std::condition_variable WakeHelpers;
 std::condition_variable HelpersIdle;
 uint64_t RunNumber = 0;
+uint64_t PawnClearNumber = 0;
 int32_t BusyHelpers = 0;
 bool ExitHelpers = false;
 Board RootPosition;
@@ -63,17 +64,28 @@ void HelperMain(int32_t index, int32_t pawnCount) {
   ThreadIndex = index;
   AllocPawnTable(pawnCount);
   uint64_t seen = 0;
-  // Too large for the stack of a helper's wait loop to copy often, and copied once per run.
-  auto position = std::make_unique<Board>();
+  // A new helper's table is empty already.
+  uint64_t pawnsCleared = 0;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex);
+    pawnsCleared = PawnClearNumber;
+  }
+  Board position;
   for (;;) {
+    uint64_t clears = 0;
     {
       std::unique_lock<std::mutex> lock(PoolMutex);
       WakeHelpers.wait(lock, [&] { return ExitHelpers || RunNumber != seen; });
       if (ExitHelpers) break;
       seen = RunNumber;
-      *position = RootPosition;
+      position = RootPosition;
+      clears = PawnClearNumber;
     }
-    HelperSearch(*position);
+    if (pawnsCleared != clears) {
+      ClearPawnTable();
+      pawnsCleared = clears;
+    }
+    HelperSearch(position);
     std::lock_guard<std::mutex> lock(PoolMutex);
     if (--BusyHelpers == 0) HelpersIdle.notify_all();
   }
@@ -129,6 +141,11 @@ void SetThreadsOption(int32_t requested) {
 
 void ResizeHelperPawnTables() {
   if (HelperCount > 0) SetThreadCount(ThreadCount);
+}
+
+void ClearHelperPawnTables() {
+  std::lock_guard<std::mutex> lock(PoolMutex);
+  PawnClearNumber++;
 }
 
 uint64_t SearchNodes() {

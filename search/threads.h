@@ -21,6 +21,8 @@ void SetThreadsOption(int32_t requested);
 
 // The helpers' pawn tables follow a resize of the main thread's.
 void ResizeHelperPawnTables();
+// The helpers empty their pawn tables before their next search, as the main thread's was.
+void ClearHelperPawnTables();
 
 // Nodes of the running (or last) search over all threads.
 uint64_t SearchNodes();

@@ -95,6 +95,7 @@ bool ResizeHashTables(int32_t megabytes) {
 void ClearHashTables() {
   memset(TransTable, 0, size_t(HashEntryCount) * sizeof(TransSlot));
   ClearPawnTable();
+  ClearHelperPawnTables();
   HashAge = 0;
 }
 

@@ -189,6 +189,11 @@ TEST(Threads, UciOptionRangeSearchesAndStops) {
   EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("info multipv 1 depth 5 score cp -?\\d+ nodes \\d+ "))) << out;
 
+  engine.Send("setoption name MultiPV value 3\nucinewgame\nposition startpos\ngo depth 4\n");
+  out = ReadThrough(engine, "bestmove", "\n", 10000);
+  EXPECT_NE(out.find("info multipv 3 depth 4 "), std::string::npos) << out;
+  engine.Send("setoption name MultiPV value 1\n");
+
   engine.Send("position startpos\ngo infinite\n");
   engine.ReadUntil("depth 6", 10000);
   // A new count during the search takes effect when it ends; it goes on meanwhile.
