@@ -10,6 +10,7 @@
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "tools/bench.h"
 
 namespace {
@@ -18,10 +19,29 @@ int32_t ArgumentToInt(const char* text) {
   const long value = strtol(text, nullptr, 10);
   return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
 }
+const char* const Usage =
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [bench [DEPTH]]\n"
+    "  -log            append everything read and printed to tavin.log\n"
+    "  -hash N         hash tables of N megabytes\n"
+    "  -threads N      search with N threads\n"
+    "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
+    "  --help          this text\n"
+    "  --version       the name and version\n"
+    "Commands are read from standard input; type help for their list.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--help") == 0) {
+      Emit(Usage);
+      return 0;
+    }
+    if (strcmp(argv[i], "--version") == 0) {
+      Emit("Tavin 5.8.5 QZ (16-July-2008)\n");
+      return 0;
+    }
+  }
   int hashMegabytes = 0;
   int threads = 0;
   bool threadsGiven = false;

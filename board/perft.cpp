@@ -5,6 +5,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "shell/console.h"
+#include "shell/input.h"
 
 namespace {
 
@@ -13,6 +14,27 @@ Board PerftBoard;
 Board MirrorSource;
 
 constexpr const char* ShowLetters = "--PpNnBbRrQqKk--";
+
+// The perft command looks at the input every so many nodes of three plies or more, often enough
+// to stop within a fraction of a second, rarely enough to cost nothing against the count.
+constexpr uint32_t PerftCheckInterval = 1024;
+uint32_t PerftChecks = 0;
+bool PerftStopped = false;
+
+uint64_t CheckedPerft(Board& board, int depth) {
+  if (depth <= 2) return Perft(board, depth);
+  if (++PerftChecks % PerftCheckInterval == 0 && !WorkMayGoOn()) PerftStopped = true;
+  if (PerftStopped) return 0;
+  MoveList& list = PlyMoves[depth];
+  GenerateAll(list, board);
+  uint64_t nodes = 0;
+  for (int i = 0; i < list.count && !PerftStopped; ++i) {
+    MakeMove(board, list.entries[i].move);
+    nodes += CheckedPerft(board, depth - 1);
+    UnmakeMove(board);
+  }
+  return nodes;
+}
 
 }  // namespace
 
@@ -44,18 +66,18 @@ void PerftCommand(const Board& board, int depth) {
   GenerateAll(list, PerftBoard);
   Emit("\n");
   uint64_t total = 0;
+  PerftStopped = false;
   for (int i = 0; i < list.count; ++i) {
     const MoveCode move = list.entries[i].move;
     MakeMove(PerftBoard, move);
-    const uint64_t nodes = Perft(PerftBoard, depth - 1);
+    const uint64_t nodes = CheckedPerft(PerftBoard, depth - 1);
     UnmakeMove(PerftBoard);
+    // A stopped count ends with no summary, in the middle of a root move too.
+    if (PerftStopped) return;
     char text[MoveTextSize];
     EmitF(" %s - %llu\n", MoveToText(move, text), static_cast<unsigned long long>(nodes));
     total += nodes;
-    if (InputWaiting()) {
-      char line[InputLineSize];
-      if (ReadInputLine(line) && MatchCommand(line, "exit", 2)) return;
-    }
+    if (!WorkMayGoOn()) return;
   }
   const int32_t elapsed = NowMs() - start;
   // A count finished within the clock's resolution is timed as one millisecond.

@@ -21,6 +21,8 @@
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
+#include "shell/poll.h"
 
 namespace {
 
@@ -90,9 +92,9 @@ std::string MoveName(const char* what, MoveCode move) {
   return std::string(what) + " " + MoveToText(move, text);
 }
 
-// Bytes up to the first NUL (as a C string sees them), at most the input line's length.
+// Bytes up to the first NUL (as a C string sees them), at most 4095 of them.
 std::string AsText(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, InputLineSize - 1));
+  std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 4095));
   return text.substr(0, strlen(text.c_str()));
 }
 
@@ -295,21 +297,26 @@ std::string RunSession(const uint8_t* data, size_t size) {
   MultiPV = 1;
   SoftLimitMs = HardLimitMs = 2000;
   IncrementMs = 0;
+  DepthLimit = 0;
   ResizeHashTables(1);
   SetInitialPosition(GameBoard);
 
-  char line[InputLineSize];
+  std::string text;
   size_t at = 0;
   while (at < size) {
-    // Cut as the input reader cuts: up to a line feed, or 4095 bytes; then trailing CR and LF go.
-    size_t length = 0;
-    bool lineEnd = false;
-    while (!lineEnd && at < size && length < InputLineSize - 1) {
-      line[length] = char(data[at++]);
-      lineEnd = line[length++] == '\n';
+    // Cut as the input reader cuts: whole lines; then trailing line ends and blanks go, and tabs
+    // become blanks.
+    text.clear();
+    while (at < size) {
+      const char c = char(data[at++]);
+      if (c == '\n') break;
+      text += c;
     }
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) length--;
-    line[length] = '\0';
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    for (char& c : text)
+      if (c == '\t') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const char* line = text.c_str();
 
     // "quit" ends the session (the loop would return); what is left of the input is never read.
     if (MatchCommand(line, "quit", 1)) break;
@@ -320,8 +327,7 @@ std::string RunSession(const uint8_t* data, size_t size) {
     // Perft and table sizes are kept small enough for thousands of sessions a minute.
     const bool perft = MatchCommand(line, "perft", 2);
     if (perft && WordToInt(NthWord(line, 1), 1) > 3) continue;
-    if (MatchCommand(line, "setoption", 8) && NthWord(line, 2) == "Hash" &&
-        WordToInt(NthWord(line, 4), 1) > 16)
+    if (MatchCommand(line, "setoption", 8) && OptionIs(line, "Hash") && WordToInt(OptionValue(line), 1) > 16)
       continue;
 
     // A stop waits in the input for whatever search the line starts, so that every search ends
@@ -330,8 +336,9 @@ std::string RunSession(const uint8_t* data, size_t size) {
     const char* stop = perft || MatchCommand(line, "epdtest", 3) ? "exit\n" : "stop\n";
     if (write(InputWriteEnd, stop, strlen(stop)) < 0) return "the input pipe is full";
     HandleLine(line);
-    char unread[InputLineSize];
-    while (InputWaiting()) ReadInputLine(unread);
+    std::string unread;
+    while (InputWaiting() && !InputHasEnded()) ReadInputLine(unread);
+    DropPendingLines();
 
     // The start of the game is what the board gives back when every move is taken back.
     Scratch = GameBoard;

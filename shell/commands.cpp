@@ -1,15 +1,23 @@
 // The command loop: prompt, move input and the ordered command table.
 #include "shell/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "search/state.h"
 #include "search/think.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "shell/poll.h"
 
-
+bool AnalysisRunning = false;
 
 namespace {
 
@@ -17,21 +25,23 @@ bool QuitRequested = false;
 
 void NothingCommand(const char*) {}
 void QuitCommand(const char*) { QuitRequested = true; }
-void TimeCmd(const char* line) { TimeCommand(line); }
-void LevelCmd(const char* line) { LevelCommand(line); }
-void StCmd(const char* line) { StCommand(line); }
 
 // The first entry that accepts the command word wins, so the order decides abbreviations:
 // "a" is "attacks" because "analyze" needs two letters, and "u" is "undo" because "uci" needs
-// three. Keep the rows in this order.
+// three. Keep the rows in this order. The xboard words that change nothing here ("otim", "draw",
+// "hint" and the like) need their whole word, so that no abbreviation changes hands.
 const CommandEntry CommandTable[] = {
     {"?", 1, NothingCommand},
     {"accepted", 8, NothingCommand},
     {"analyze", 2, AnalyzeCommand},
     {"attacks", 1, AttacksCommand},
     {"board", 1, BoardCommand},
+    {"bk", 2, NothingCommand},
+    {"black", 5, NothingCommand},
     {"computer", 4, NothingCommand},
+    {"cores", 5, NothingCommand},
     {"debug", 5, NothingCommand},
+    {"draw", 4, NothingCommand},
     {"easy", 4, NothingCommand},
     {"epdtest", 3, EpdtestCommand},
     {"eval", 1, EvalCommand},
@@ -39,15 +49,21 @@ const CommandEntry CommandTable[] = {
     {"force", 5, ForceCommand},
     {"go", 2, GoCommand},
     {"hard", 4, NothingCommand},
+    {"help", 4, HelpCommand},
+    {"hint", 4, NothingCommand},
     {"isready", 7, IsreadyCommand},
     {"list", 1, ListCommand},
-    {"level", 5, LevelCmd},
+    {"level", 5, LevelCommand},
     {"load", 2, LoadCommand},
+    {"memory", 6, NothingCommand},
     {"mirror", 2, MirrorCommand},
     {"mt", 2, MtCommand},
     {"name", 4, NothingCommand},
     {"new", 3, NewCommand},
-    {"perft", 2, PerftCmd},
+    {"nopost", 6, NothingCommand},
+    {"nps", 3, NothingCommand},
+    {"otim", 4, NothingCommand},
+    {"perft", 2, PerftCommand},
     {"ping", 4, PingCommand},
     {"ponderhit", 9, NothingCommand},
     {"position", 8, PositionCommand},
@@ -56,18 +72,21 @@ const CommandEntry CommandTable[] = {
     {"quit", 1, QuitCommand},
     {"random", 6, NothingCommand},
     {"register", 8, NothingCommand},
+    {"rejected", 8, NothingCommand},
     {"remove", 3, RemoveCommand},
     {"rep", 3, RepCommand},
     {"result", 6, ResultCommand},
+    {"sd", 2, SdCommand},
     {"setboard", 8, SetboardCommand},
     {"setoption", 8, SetoptionCommand},
-    {"st", 2, StCmd},
+    {"st", 2, StCommand},
     {"stop", 4, NothingCommand},
     {"test", 1, NothingCommand},
-    {"time", 2, TimeCmd},
+    {"time", 2, TimeCommand},
     {"uci", 3, UciCommand},
     {"ucinewgame", 10, UcinewgameCommand},
     {"undo", 1, UndoCommand},
+    {"white", 5, NothingCommand},
     {"xboard", 6, XboardCommand},
 };
 
@@ -77,17 +96,42 @@ void Prompt() {
   EmitF("%d): ", GameBoard.ply / 2 + 1);
 }
 
+// A coordinate move text in form ("e2e4", "a7a8q"), whatever the position says of it.
+bool LooksLikeMove(const char* line) {
+  const auto square = [](const char* p) { return p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8'; };
+  const std::string_view text(line);
+  if (text.size() != 4 && text.size() != 5) return false;
+  if (!square(line) || !square(line + 2)) return false;
+  return text.size() == 4 || std::string_view("qrbn").find(line[4]) != std::string_view::npos;
+}
+
+void PlayEnteredMove(const char* line, MoveCode move) {
+  if (move == 0 || !IsLegalMove(GameBoard, move)) {
+    if (XboardMode) EmitF("Illegal move: %s\n", line);
+    else Emit("Incorrect move\n");
+    return;
+  }
+  PlayGameMove(GameBoard, move);
+  // A finished game is claimed, and not answered; UCI mode keeps its answer for every move.
+  if (!UciMode && ClaimGameEnd()) return;
+  if (ForceMode || AnalysisRunning) return;
+  ThinkAndClaim();
+}
+
 }  // namespace
+
+void ThinkAndClaim() {
+  if (DepthLimit > 0) Limits.depth = std::min(Limits.depth, DepthLimit);
+  const int32_t plyBefore = GameBoard.ply;
+  Think(GameBoard);
+  if (!UciMode && GameBoard.ply != plyBefore) ClaimGameEnd();
+}
 
 bool HandleLine(const char* line) {
   const MoveCode move = ParseMove(GameBoard, line);
-  if (move != 0) {
-    if (!IsLegalMove(GameBoard, move)) {
-      Emit("Incorrect move\n");
-      return true;
-    }
-    PlayGameMove(GameBoard, move);
-    if (!ForceMode) Think(GameBoard);
+  // In xboard mode every move text is a move, so that the front end hears of one it got wrong.
+  if (move != 0 || (XboardMode && LooksLikeMove(line))) {
+    PlayEnteredMove(line, move);
     return true;
   }
   for (const CommandEntry& entry : CommandTable) {
@@ -96,17 +140,61 @@ bool HandleLine(const char* line) {
       return !QuitRequested;
     }
   }
-  EmitF("Unknown command: %s\n", line);
+  Emit(XboardMode ? "Error (unknown command): " : "Unknown command: ");
+  Emit(line);
+  Emit("\n");
   return true;
 }
 
 void CommandLoop() {
-  char line[InputLineSize];
+  std::string line;
   QuitRequested = false;
   for (;;) {
     Prompt();
+    const InputResult read = NextCommandLine(line);
     // The end of input ends the loop as "quit" does.
-    if (!ReadInputLine(line)) return;
-    if (!HandleLine(line)) return;
+    if (read == InputEnd) return;
+    if (read == InputRefused) continue;
+    if (!HandleLine(line.c_str())) return;
   }
+}
+
+void HelpCommand(const char*) {
+  Emit("Commands (a command word may be shortened as far as its first letters stay unique):\n"
+       "  e2e4, e7e8q     play a move in coordinate notation (the engine answers unless forced)\n"
+       "  go              think and play a move for the side to move\n"
+       "  force           play entered moves without an answer; new, result or go end it\n"
+       "  new             start a new game\n"
+       "  undo, remove    take back one move, or two\n"
+       "  setboard FEN    set the position\n"
+       "  st SECONDS      fixed time per move\n"
+       "  sd DEPTH        fixed depth per move, until new\n"
+       "  time CS, level MPS BASE INC   the clock (centiseconds) and the increment\n"
+       "  analyze         analyse the position until exit; moves entered go on with it\n"
+       "  board, fen      show the position\n"
+       "  list, rep       the legal moves, the repetition count\n"
+       "  eval, attacks   the static evaluation, the attack counts\n"
+       "  mirror          exchange the colours\n"
+       "  perft DEPTH     count the move tree\n"
+       "  epdtest FILE SECONDS N    run a test suite\n"
+       "  load FILE LINE  set the position from a line of a file\n"
+       "  mt FILE         evaluation symmetry test over a file\n"
+       "  xboard, uci     speak the xboard or the UCI protocol\n"
+       "  help            this list\n"
+       "  quit            end the program\n");
+}
+
+FILE* OpenRegularFile(const char* name) {
+  // Opened without waiting, since opening a pipe with no writer would block.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "r");
+  if (!file) close(fd);
+  return file;
 }

@@ -1,9 +1,9 @@
-// The command loop, its ordered command table and the game board it owns.
+// The command loop and its ordered command table.
 #pragma once
 
-#include "board/board.h"
+#include <cstdio>
 
-extern Board GameBoard;
+#include "shell/game.h"
 
 using CommandHandler = void (*)(const char* line);
 struct CommandEntry {
@@ -16,6 +16,13 @@ struct CommandEntry {
 void CommandLoop();
 // Handles one input line (a move or a command); false when it was "quit".
 bool HandleLine(const char* line);
+
+// Thinks on the game board and, outside UCI mode, claims the end of the game that its move made.
+void ThinkAndClaim();
+
+// On while the analysis runs: a move entered then is played without a reply, and the analysis
+// goes on from the new position.
+extern bool AnalysisRunning;
 
 // Handlers of the xboard commands.
 void XboardCommand(const char* line);
@@ -47,4 +54,9 @@ void BoardCommand(const char* line);
 void ListCommand(const char* line);
 void RepCommand(const char* line);
 void FenCommand(const char* line);
-void PerftCmd(const char* line);
+void PerftCommand(const char* line);
+void HelpCommand(const char* line);
+
+// Opens a file for the file commands: only a regular file is read (a directory, a device or a
+// pipe could never end), else nullptr.
+FILE* OpenRegularFile(const char* name);

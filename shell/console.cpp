@@ -1,9 +1,6 @@
-// Console services over POSIX: output and log, bright text, the buffered input reader with its
-// non-blocking test, the clock and the command-word helpers.
+// Console services over POSIX: output and log, bright text, the clock and the command-word helpers.
 #include "shell/console.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +21,6 @@ namespace {
 // Known before the console is set up, since the banner is printed first.
 const bool StdoutIsTerminal = isatty(STDOUT_FILENO);
 
-// Standard input is read through this buffer, so that InputWaiting can see lines that have
-// arrived in one read but not been handed out yet.
-char InputBuffer[1 << 16];
-size_t InputStart = 0;
-size_t InputEnd = 0;
-bool InputClosed = false;
-
 const auto ProcessStart = std::chrono::steady_clock::now();
 
 void WriteAll(int fd, const char* text, size_t length) {
@@ -49,27 +39,6 @@ void LogText(const char* text, size_t length) {
   if (!LogFile) return;
   fwrite(text, 1, length, LogFile);
   fflush(LogFile);
-}
-
-// Refills the buffer with one read; false at the end of input.
-bool FillInput() {
-  if (InputClosed) return false;
-  if (InputStart == InputEnd) InputStart = InputEnd = 0;
-  if (InputEnd == sizeof InputBuffer) {
-    memmove(InputBuffer, InputBuffer + InputStart, InputEnd - InputStart);
-    InputEnd -= InputStart;
-    InputStart = 0;
-  }
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, InputBuffer + InputEnd, sizeof InputBuffer - InputEnd);
-    if (got > 0) {
-      InputEnd += size_t(got);
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    InputClosed = true;
-    return false;
-  }
 }
 
 }  // namespace
@@ -108,49 +77,10 @@ void LogOnlyF(const char* format, ...) {
   LogText(text, strlen(text));
 }
 
+void LogRaw(const char* text, size_t length) { LogText(text, length); }
+
 void SetHighlight(bool on) {
   if (StdoutIsTerminal) WriteAll(STDOUT_FILENO, on ? "\033[1;97m" : "\033[0m", on ? 7 : 4);
-}
-
-void InitConsoleInput() {
-  if (!isatty(STDIN_FILENO)) {
-    InputIsPipe = 1;
-    UciMode = 1;
-    // xboard interrupts its engine before each move of the opponent unless the engine asks it
-    // not to; an engine behind a pipe lives by its commands, not by signals.
-    signal(SIGINT, SIG_IGN);
-  }
-  // Output goes straight to the file descriptor (Emit writes each text at once); a front end
-  // that goes away must not kill the engine with a signal.
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-bool InputWaiting() {
-  if (InputStart < InputEnd || InputClosed) return true;
-  pollfd request{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&request, 1, 0);
-  // A failed poll counts as waiting input, so that the read meets the failure at once.
-  return ready != 0;
-}
-
-bool ReadInputLine(char* buffer) {
-  size_t length = 0;
-  bool lineEnd = false;
-  while (!lineEnd && length < InputLineSize - 1) {
-    if (InputStart == InputEnd && !FillInput()) break;
-    const char c = InputBuffer[InputStart++];
-    buffer[length++] = c;
-    lineEnd = (c == '\n');
-  }
-  if (length == 0) {
-    buffer[0] = '\0';
-    return false;
-  }
-  LogText(buffer, length);
-  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) length--;
-  buffer[length] = '\0';
-  return true;
 }
 
 int32_t NowMs() {
@@ -176,6 +106,16 @@ std::string_view NthWord(const char* line, int n) {
     while (*p != '\0' && *p != ' ') p++;
     if (index == n) return {start, size_t(p - start)};
   }
+}
+
+const char* RestAfterWords(const char* line, int n) {
+  const char* p = line;
+  for (int index = 0; index < n; index++) {
+    while (*p == ' ') p++;
+    while (*p != '\0' && *p != ' ') p++;
+  }
+  while (*p == ' ') p++;
+  return p;
 }
 
 int32_t WordToInt(std::string_view word, int32_t fallback) {

@@ -1,5 +1,5 @@
-// Console services: output to the console and the log, bright text, the input reader with its
-// non-blocking test, the clock, the protocol flags and the command-word matching.
+// Console services: output to the console and the log, bright text, the clock, the protocol flags
+// and the command-word matching. Standard input has its own unit, shell/input.h.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +23,10 @@ void Emit(const char* text);
 void EmitF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes to the log only (nothing on the console).
 void LogOnlyF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogRaw(const char* text, size_t length);
 
 // Bright text on a terminal; nothing at all otherwise, and never anything in the log.
 void SetHighlight(bool on);
-
-// Finds out whether standard input is a terminal (a pipe switches UciMode on) and makes the
-// console output unbuffered.
-void InitConsoleInput();
-
-// True when a line (or the end of input) can be read without blocking. Never blocks.
-bool InputWaiting();
-
-constexpr int InputLineSize = 4096;
-// Reads one line (at most 4095 characters; a longer line comes in pieces), logs it raw, strips
-// trailing CR and LF. Returns false at the end of input.
-bool ReadInputLine(char* buffer);
 
 // Milliseconds of wall time since the process started.
 int32_t NowMs();
@@ -48,6 +37,8 @@ bool MatchCommand(const char* line, const char* keyword, int minLength);
 // The n-th blank-separated word of the line (0 is the command word), or an empty view. A run of
 // blanks is one separator.
 std::string_view NthWord(const char* line, int n);
+// The text after the first n words and the blanks that follow them (empty when there is none).
+const char* RestAfterWords(const char* line, int n);
 // Leading decimal integer of a word (optional sign); fallback when there are no digits. Values
 // beyond the 32-bit range are clamped.
 int32_t WordToInt(std::string_view word, int32_t fallback);

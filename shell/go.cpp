@@ -15,12 +15,6 @@ namespace {
 constexpr int32_t InfiniteMs = 86400000;
 constexpr int32_t NoTimeLimitMs = INT32_MAX;
 
-// The answer has to cross a pipe within the time given, so the search stops a little sooner.
-int32_t MoveTimeLimit(int32_t ms) {
-  ms = std::max(ms, 0);
-  return ms - std::min(ms, 10 + ms / 50);
-}
-
 // The legal moves among the words from word n on, up to the first word that is not a move.
 void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
   for (;; n++) {
@@ -37,6 +31,11 @@ void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
 void GoCommand(const char* line) {
   const bool clock = GoClockWords(line, GameBoard.side);
   ForceMode = 0;
+  // A finished game has no move to search for; a UCI front end still gets its "bestmove 0000".
+  if (!UciMode && !HasLegalMove(GameBoard)) {
+    ClaimGameEnd();
+    return;
+  }
 
   SearchLimitSet limits;
   bool bounded = false;  // depth, nodes or mate: a search that ends without a clock
@@ -96,7 +95,7 @@ void GoCommand(const char* line) {
   Limits = limits;
   SoftLimitMs = soft;
   HardLimitMs = hard;
-  Think(GameBoard);
+  ThinkAndClaim();
   SoftLimitMs = clockSoft;
   HardLimitMs = clockHard;
 }

@@ -1,21 +1,30 @@
-// The input poll during a search, the hard time limit, and the time budget with its commands.
+// The input polls, the hard time limit, and the time budget with its commands.
 #include "shell/poll.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "board/perft.h"
 #include "search/state.h"
 #include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/game.h"
+#include "shell/input.h"
 
-// The game board lives here, below the search, so that the poll can show it during a search.
-Board GameBoard;
+int AnalysisRestart = 0;
+int32_t DepthLimit = 0;
 
 namespace {
+
+// Set by "st": the time per move no longer follows the clock.
+bool FixedTimePerMove = false;
+
+// The line the polls read into; it keeps its capacity, so that reading allocates only rarely.
+std::string PolledLine;
 
 int32_t ClampToInt32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
@@ -23,20 +32,27 @@ int32_t ClampToInt32(int64_t value) {
   return int32_t(value);
 }
 
-[[noreturn]] void QuitNow() {
-  CloseLog();
-  exit(0);
-}
-
 void ShowGameBoard(const char*) { ShowBoard(GameBoard); }
 void QuitAction(const char*) { QuitNow(); }
 void ReadyAction(const char*) { Emit("readyok\n"); }
+void NothingAction(const char*) {}
 void AbortAction(const char*) { StopRequest = StopAbort; }
 void MoveNowAction(const char*) { StopRequest = StopMoveNow; }
-void OptionAction(const char* line) {
-  SetMultiPvFromLine(line);
-  SetThreadsFromLine(line);
+// The search ends without a move, and the command loop then carries the line out.
+void AbortAndKeepAction(const char* line) {
+  StopRequest = StopAbort;
+  KeepPendingLine(line);
 }
+void RestartAction(const char* line) {
+  AbortAndKeepAction(line);
+  AnalysisRestart = 1;
+}
+// MultiPV acts at once; any other option waits for the command loop.
+void OptionAction(const char* line) {
+  if (OptionIs(line, "MultiPV")) SetMultiPvFromLine(line);
+  else KeepPendingLine(line);
+}
+void KeepAction(const char* line) { KeepPendingLine(line); }
 
 // The opponent played the expected move: the pondering goes on as a think on the go line's
 // budget, counted from now.
@@ -54,28 +70,43 @@ struct PollEntry {
   void (*action)(const char* line);
 };
 
+// Each table ends with the action for every other line.
 const PollEntry AnalyzeTable[] = {
-    {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction},   {"isready", 7, ReadyAction},
-    {"exit", 2, AbortAction},    {"stop", 2, AbortAction},  {"new", 3, AbortAction},
-    {"setoption", 8, OptionAction},
+    {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction},       {"isready", 7, ReadyAction},
+    {"exit", 2, AbortAction},    {"stop", 2, AbortAction},      {".", 1, NothingAction},
+    {"setoption", 8, OptionAction}, {"", 0, RestartAction},
 };
 const PollEntry ThinkTable[] = {
-    {"quit", 1, QuitAction},  {"isready", 7, ReadyAction}, {"?", 1, MoveNowAction},
-    {"stop", 4, MoveNowAction}, {"new", 3, AbortAction},   {"result", 6, AbortAction},
-    {"setoption", 8, OptionAction}, {"ponderhit", 9, PonderhitAction},
+    {"quit", 1, QuitAction},          {"isready", 7, ReadyAction},      {"?", 1, MoveNowAction},
+    {"stop", 4, MoveNowAction},       {"new", 3, AbortAndKeepAction},   {"result", 6, AbortAndKeepAction},
+    {"force", 5, AbortAndKeepAction}, {"setoption", 8, OptionAction},   {"ponderhit", 9, PonderhitAction},
+    {"", 0, KeepAction},
 };
 const PollEntry EpdTestTable[] = {
     {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction}, {"exit", 2, AbortAction},
-    {"new", 3, AbortAction},
+    {"new", 3, AbortAndKeepAction}, {"", 0, KeepAction},
 };
 
 template <size_t N>
 void Dispatch(const PollEntry (&table)[N], const char* line) {
   for (const PollEntry& entry : table) {
-    if (MatchCommand(line, entry.keyword, entry.minLength)) {
+    if (entry.minLength == 0 || MatchCommand(line, entry.keyword, entry.minLength)) {
       entry.action(line);
       return;
     }
+  }
+}
+
+// The end of input during a search: with nothing pending the front end has gone, and the engine
+// ends as on "quit"; lines that came before the end are still carried out, after a search that
+// would otherwise wait for ever has been stopped.
+void InputEndedDuringSearch() {
+  if (!HasPendingLines()) QuitNow();
+  if (SearchMode == ModeAnalyze) {
+    StopRequest = StopAbort;
+    AnalysisRestart = 0;
+  } else if (SearchMode == ModeThink && (Limits.infinite || Limits.pondering)) {
+    StopRequest = StopMoveNow;
   }
 }
 
@@ -101,16 +132,16 @@ void SetBudgetForMovesToGo(int32_t restMs, int32_t movesToGo) {
 }  // namespace
 
 void SetMultiPvFromLine(const char* line) {
-  if (NthWord(line, 2) != "MultiPV") return;
-  const std::string_view value = NthWord(line, 4);
+  if (!OptionIs(line, "MultiPV")) return;
+  const std::string_view value = OptionValue(line);
   if (value.empty()) return;
-  // More lines than the root keeps records for cannot be printed.
-  MultiPV = std::min(WordToInt(value, 0), MultiPvCapacity);
+  // The range the option announces; more lines than the root keeps records for cannot be printed.
+  MultiPV = std::clamp(WordToInt(value, 1), 1, MultiPvCapacity);
 }
 
 void SetThreadsFromLine(const char* line) {
-  if (NthWord(line, 2) != "Threads") return;
-  const std::string_view value = NthWord(line, 4);
+  if (!OptionIs(line, "Threads")) return;
+  const std::string_view value = OptionValue(line);
   if (value.empty()) return;
   SetThreadsOption(WordToInt(value, 1));
 }
@@ -122,17 +153,42 @@ void PollInput() {
   }
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   if (SearchMode != ModeAnalyze && NowMs() - SearchStartTicks >= HardLimitMs) StopRequest = StopMoveNow;
-  // A search that is already ending leaves further lines to the command loop: a "position" or
-  // "go" right behind a "stop" must not be lost while the search unwinds.
+  // A search that is already ending leaves further lines to the command loop.
   if (StopRequest != StopNone) return;
   if (!InputWaiting()) return;
-  char line[InputLineSize];
-  // The front end has gone: end as on "quit".
-  if (!ReadInputLine(line)) QuitNow();
+  const InputResult read = ReadInputLine(PolledLine);
+  if (read == InputEnd) return InputEndedDuringSearch();
+  if (read == InputRefused) return;
   switch (SearchMode) {
-    case ModeAnalyze: Dispatch(AnalyzeTable, line); break;
-    case ModeThink: Dispatch(ThinkTable, line); break;
-    default: Dispatch(EpdTestTable, line); break;
+    case ModeAnalyze: Dispatch(AnalyzeTable, PolledLine.c_str()); break;
+    case ModeThink: Dispatch(ThinkTable, PolledLine.c_str()); break;
+    default: Dispatch(EpdTestTable, PolledLine.c_str()); break;
+  }
+}
+
+std::string OptionName(const char* line) {
+  std::string name;
+  for (int n = 2;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty() || word == "value") return name;
+    if (!name.empty()) name += ' ';
+    name += word;
+  }
+}
+
+bool OptionIs(const char* line, const char* name) {
+  const std::string given = OptionName(line);
+  const std::string_view wanted(name);
+  return given.size() == wanted.size() &&
+         std::equal(given.begin(), given.end(), wanted.begin(),
+                    [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+std::string_view OptionValue(const char* line) {
+  for (int n = 2;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty()) return {};
+    if (word == "value") return NthWord(line, n + 1);
   }
 }
 
@@ -147,13 +203,19 @@ int32_t CalcTimePerMove(int32_t restMs, int32_t incrementMs) {
   return time;
 }
 
+int32_t MoveTimeLimit(int32_t ms) {
+  ms = std::max(ms, 0);
+  return ms - std::min(ms, 10 + ms / 50);
+}
+
 void TimeCommand(const char* line) {
   const std::string_view word = NthWord(line, 1);
-  if (word.empty()) return;
+  if (word.empty() || FixedTimePerMove) return;
   SetBudgetFromClock(ClampToInt32(int64_t(WordToInt(word, 0)) * 10));
 }
 
 void LevelCommand(const char* line) {
+  FixedTimePerMove = false;
   const std::string_view word = NthWord(line, 3);
   if (word.empty()) return;
   IncrementMs = ClampToInt32(int64_t(std::max(WordToInt(word, 0), 0)) * 1000);
@@ -164,8 +226,18 @@ void StCommand(const char* line) {
   if (word.empty()) return;
   const double ms = WordToDouble(word, 0.0) * 1000.0;
   const int32_t limit = std::isnan(ms) || ms <= 0 ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
-  SoftLimitMs = HardLimitMs = limit;
+  // xboard takes the time per move as a hard limit and calls the flag past it.
+  SoftLimitMs = HardLimitMs = MoveTimeLimit(limit);
+  FixedTimePerMove = true;
 }
+
+void SdCommand(const char* line) {
+  const std::string_view word = NthWord(line, 1);
+  if (word.empty()) return;
+  DepthLimit = std::clamp(WordToInt(word, 0), 0, MaxPly - 1);
+}
+
+void ClearDepthLimit() { DepthLimit = 0; }
 
 bool GoClockWords(const char* line, int side) {
   int32_t movesToGo = 0;

@@ -59,10 +59,19 @@ void PrintUciReport(int depth) {
   }
 }
 
+// xboard reads a mate in N moves as 100000 + N and being mated in N as -100000 - N; the console
+// keeps the raw score.
+int ShownScore(int score) {
+  if (!XboardMode) return score;
+  if (score > MateThreshold) return 100000 + (MateScore - score) / 2 + 1;
+  if (score < -MateThreshold) return -100000 - (MateScore + score) / 2;
+  return score;
+}
+
 void PrintXboardReport(const Board& root, int depth, int score, const char* mark) {
   const int32_t elapsed = NowMs() - SearchStartTicks;
   LineBuffer out;
-  out.Add(" %2d %9d  %7d  %12llu \t", depth, score, elapsed / 10,
+  out.Add(" %2d %9d  %7d  %12llu \t", depth, ShownScore(score), elapsed / 10,
           (unsigned long long)SearchNodes());
   Board copy = root;
   int number = copy.ply / 2 + 1;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The tables start at 30.4 MB for the main table and 1.6 MB for the pawn table.
+constexpr int DefaultHashMegabytes = 32;
+
 // Plays the move words of a position command from word n on. A word that is no legal move ends
 // the list: the moves before it stand, it and the rest are ignored, and one line says so.
 void PlayMoveWords(const char* line, int n) {
@@ -40,6 +43,10 @@ void ForgetGames() {
   ClearHistory();
 }
 
+void RefusePositionLine(const char* why) {
+  EmitF(UciMode ? "info string position refused: %s\n" : "Position refused: %s\n", why);
+}
+
 }  // namespace
 
 void UciCommand(const char*) {
@@ -49,7 +56,7 @@ void UciCommand(const char*) {
   Emit("Tavin 5.8.5 QZ");
   Emit("\n");
   Emit("id author Quillane\n");
-  Emit("option name Hash type spin default 1 min 1 max 1024\n");
+  EmitF("option name Hash type spin default %d min 1 max 1024\n", DefaultHashMegabytes);
   EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);
   Emit("option name Ponder type check default false\n");
   Emit("option name Clear Hash type button\n");
@@ -60,23 +67,24 @@ void UciCommand(const char*) {
 void IsreadyCommand(const char*) { Emit("readyok\n"); }
 
 void SetoptionCommand(const char* line) {
-  const std::string_view name = NthWord(line, 2);
-  if (name == "MultiPV") {
+  if (OptionIs(line, "MultiPV")) {
     SetMultiPvFromLine(line);
-  } else if (name == "Hash") {
-    const std::string_view value = NthWord(line, 4);
+  } else if (OptionIs(line, "Hash")) {
+    const std::string_view value = OptionValue(line);
     if (value.empty()) return;
     // The range the option announces.
     const int32_t megabytes = std::clamp(WordToInt(value, 1), 1, 1024);
     ResizeHashTables(megabytes);
-  } else if (name == "Ponder") {
-    const std::string_view value = NthWord(line, 4);
+  } else if (OptionIs(line, "Ponder")) {
+    const std::string_view value = OptionValue(line);
     if (value == "true") PonderOption = 1;
     else if (value == "false") PonderOption = 0;
-  } else if (name == "Clear" && NthWord(line, 3) == "Hash") {
+  } else if (OptionIs(line, "Clear Hash")) {
     ForgetGames();
-  } else if (name == "Threads") {
+  } else if (OptionIs(line, "Threads")) {
     SetThreadsFromLine(line);
+  } else {
+    EmitF("info string unknown option %s\n", OptionName(line).c_str());
   }
 }
 
@@ -85,12 +93,21 @@ void UcinewgameCommand(const char*) { ForgetGames(); }
 void PositionCommand(const char* line) {
   const std::string_view how = NthWord(line, 1);
   if (how == "startpos") {
-    SetInitialPosition(GameBoard);
+    const std::string_view third = NthWord(line, 2);
+    if (!third.empty() && third != "moves") return RefusePositionLine("the word after startpos is not moves");
+    SetGameStart();
     PlayMoveWords(line, 3);
   } else if (how == "fen") {
-    // The position starts after "position fen "; ReadFen ignores what follows its fields.
-    ReadFen(GameBoard, strlen(line) > 13 ? line + 13 : "");
-    const char* moves = strstr(line, "moves");
-    if (moves) PlayMoveWords(moves, 1);
+    // The FEN is the words up to "moves"; the reader ignores what follows its fields.
+    std::string fen;
+    int n = 2;
+    for (;; n++) {
+      const std::string_view word = NthWord(line, n);
+      if (word.empty() || word == "moves") break;
+      if (!fen.empty()) fen += ' ';
+      fen += word;
+    }
+    if (!SetGamePosition(fen.c_str())) return;
+    PlayMoveWords(line, n + 1);
   }
 }

@@ -1,57 +1,25 @@
 // The xboard command set and the analysis loop.
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "board/makemove.h"
+#include "board/movegen.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "shell/poll.h"
 #include "shell/report.h"
 
-void XboardCommand(const char*) {
-  UciMode = 0;
-  XboardMode = 1;
-  Emit("\nfeature myname=\"");
-  Emit("Tavin 5.8.5 QZ");
-  Emit("\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
-}
+namespace {
 
-void NewCommand(const char*) {
-  ForceMode = 0;
-  SetInitialPosition(GameBoard);
-}
-
-void ForceCommand(const char*) { ForceMode = 1; }
-
-void UndoCommand(const char*) { UnmakeMove(GameBoard); }
-
-void RemoveCommand(const char*) {
-  UnmakeMove(GameBoard);
-  UnmakeMove(GameBoard);
-}
-
-void ResultCommand(const char*) {
-  ForceMode = 0;
-  SetInitialPosition(GameBoard);
-}
-
-void SetboardCommand(const char* line) {
-  // The position follows "setboard" and one blank; a shorter line has none.
-  ReadFen(GameBoard, strlen(line) > 9 ? line + 9 : "");
-}
-
-void PingCommand(const char* line) {
-  char reply[InputLineSize];
-  snprintf(reply, sizeof reply, "%s", line);
-  reply[1] = 'o';
-  Emit(reply);
-  Emit("\n");
-}
-
-void AnalyzeCommand(const char*) {
+// One analysis of the game position, until a stop or a line that the analysis handles.
+void AnalysePosition() {
   BeginSearchRun(ModeAnalyze);
   const Board position = GameBoard;
   if (!UciMode) PrintPositionEcho(position);
@@ -77,4 +45,66 @@ void AnalyzeCommand(const char*) {
       alpha = score - 50, beta = score + 50;
     }
   }
+  // The last depth reached: the analysis still waits for its "exit" or the next position.
+  while (StopRequest == StopNone) {
+    PollInput();
+    if (StopRequest == StopNone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+void XboardCommand(const char*) {
+  UciMode = 0;
+  XboardMode = 1;
+  Emit("\nfeature myname=\"");
+  Emit("Tavin 5.8.5 QZ");
+  Emit("\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
+}
+
+void NewCommand(const char*) {
+  ForceMode = 0;
+  SetGameStart();
+  ClearDepthLimit();
+}
+
+void ForceCommand(const char*) { ForceMode = 1; }
+
+void UndoCommand(const char* line) { TakeBackMoves(1, line); }
+
+void RemoveCommand(const char* line) { TakeBackMoves(2, line); }
+
+void ResultCommand(const char*) {
+  ForceMode = 0;
+  SetGameStart();
+}
+
+void SetboardCommand(const char* line) { SetGamePosition(RestAfterWords(line, 1)); }
+
+void PingCommand(const char* line) {
+  std::string reply(line);
+  if (reply.size() > 1) reply[1] = 'o';
+  reply += '\n';
+  Emit(reply.c_str());
+}
+
+void AnalyzeCommand(const char*) {
+  // Lines handled during the analysis come back here only to restart it.
+  if (AnalysisRunning) return;
+  AnalysisRunning = true;
+  std::string line;
+  for (bool analysing = true; analysing;) {
+    // The lines that came before the analysis began or while it ran, in their order; the
+    // analysis then goes on from the position they leave.
+    while (analysing && HasPendingLines()) {
+      NextCommandLine(line);
+      if (MatchCommand(line.c_str(), "exit", 2) || MatchCommand(line.c_str(), "stop", 2)) analysing = false;
+      else if (!HandleLine(line.c_str())) analysing = false;
+    }
+    if (!analysing) break;
+    AnalysisRestart = 0;
+    AnalysePosition();
+    analysing = AnalysisRestart != 0;
+  }
+  AnalysisRunning = false;
 }

@@ -8,16 +8,23 @@
 #include "eval/eval.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "tools/symmetry.h"
 
 void EvalCommand(const char*) { EmitF("eval = %d\n", Evaluate(GameBoard, -50000, 50000)); }
 
-void MirrorCommand(const char*) { MirrorBoard(GameBoard); }
+void MirrorCommand(const char*) {
+  MirrorBoard(GameBoard);
+  MarkGameStart();
+}
 
 void MtCommand(const char* line) {
   const std::string_view file = NthWord(line, 1);
   if (file.empty()) return;
-  MirrorTestFile(GameBoard, std::string(file).c_str());
+  // The test reads its positions into the game board; the game goes on afterwards.
+  const Board kept = GameBoard;
+  MirrorTestFile(GameBoard, std::string(file).c_str(), Evaluate, WorkMayGoOn);
+  GameBoard = kept;
 }
 
 void AttacksCommand(const char*) { ShowAttacks(GameBoard); }
@@ -57,7 +64,7 @@ void FenCommand(const char*) {
   Emit("\n");
 }
 
-void PerftCmd(const char* line) {
+void PerftCommand(const char* line) {
   const int depth = WordToInt(NthWord(line, 1), 1);
   PerftCommand(GameBoard, depth < 1 ? 1 : depth);
 }

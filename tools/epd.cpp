@@ -9,12 +9,25 @@
 #include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "shell/report.h"
 
 namespace {
 
-// An EPD line is 255 characters at most; a longer one is taken in pieces.
-constexpr int EpdLineSize = 256;
+// Reads one whole line of the file, its line end included; false at the end of the file.
+bool ReadFileLine(FILE* file, std::string& line) {
+  line.clear();
+  char chunk[4096];
+  while (fgets(chunk, sizeof chunk, file)) {
+    line += chunk;
+    if (line.back() == '\n') break;
+  }
+  return !line.empty();
+}
+
+bool IsBlank(const std::string& line) {
+  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 struct EpdTotals {
   int tested = 0;
@@ -96,7 +109,7 @@ void EpdtestCommand(const char* line) {
     return;
   }
   const std::string fileName(fileWord);
-  FILE* file = fopen(fileName.c_str(), "r");
+  FILE* file = OpenRegularFile(fileName.c_str());
   if (!file) {
     EmitF("Unable to open file: %s\n", fileName.c_str());
     return;
@@ -111,18 +124,27 @@ void EpdtestCommand(const char* line) {
   const double ms = seconds * 1000.0;
   SoftLimitMs = HardLimitMs = !(ms > 0) ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
   EpdTotals totals;
-  char epdLine[EpdLineSize];
-  while (fgets(epdLine, sizeof epdLine, file)) {
-    const int read = ReadFen(GameBoard, epdLine);
-    Emit(epdLine);
+  std::string epdLine;
+  while (ReadFileLine(file, epdLine)) {
+    if (IsBlank(epdLine)) continue;
+    for (char& c : epdLine)
+      if (c == '\t') c = ' ';
+    Emit(epdLine.c_str());
     Emit("\n");
-    if (!read) break;
-    const double time = TestPosition(GameBoard, epdLine, confirmations, totals);
+    // A position that cannot be played is not searched; it counts as not solved.
+    const char* problem = ReadFen(GameBoard, epdLine.c_str()) ? PositionProblem(GameBoard) : "no position";
+    double time = HardLimitMs / 1000.0;
+    if (problem) {
+      EmitF("Position refused (%s): not solved\n", problem);
+      totals.tested++;
+    } else {
+      time = TestPosition(GameBoard, epdLine.c_str(), confirmations, totals);
+    }
     EmitF("\nScore: %d / ", totals.solved);
     EmitF("%d\n", totals.tested);
     totals.squaredTimes += time * time;
     EmitF("<Sq. time> = %lf\n\n", totals.squaredTimes / totals.tested);
-    if (StopRequest == StopAbort) break;
+    if (!problem && StopRequest == StopAbort) break;
   }
   fclose(file);
   GameBoard = kept;
@@ -132,28 +154,35 @@ void EpdtestCommand(const char* line) {
 
 void LoadCommand(const char* line) {
   const std::string fileName(NthWord(line, 1));
-  FILE* file = fileName.empty() ? nullptr : fopen(fileName.c_str(), "r");
+  FILE* file = fileName.empty() ? nullptr : OpenRegularFile(fileName.c_str());
   if (!file) {
     EmitF("Can't open file: %s\n", fileName.c_str());
     return;
   }
   const int wanted = WordToInt(NthWord(line, 2), 1);
-  char text[InputLineSize];
-  bool found = false;
-  for (int number = 1; wanted >= 1 && fgets(text, sizeof text, file); number++) {
+  std::string text;
+  bool found = false, stopped = false;
+  for (int number = 1; wanted >= 1 && ReadFileLine(file, text); number++) {
     if (number == wanted) {
       found = true;
       break;
     }
+    // A long file can be left with "exit", "stop" or "quit".
+    if (number % 4096 == 0 && !WorkMayGoOn()) {
+      stopped = true;
+      break;
+    }
   }
+  fclose(file);
+  if (stopped) return;
   if (!found) {
     Emit("Incorrect line number\n");
-    fclose(file);
     return;
   }
-  const size_t length = strlen(text);
-  if (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[length - 1] = '\0';
-  EmitF("%s\n", text);
-  ReadFen(GameBoard, text);
-  fclose(file);
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  Emit(text.c_str());
+  Emit("\n");
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  SetGamePosition(text.c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/perft.h"
+#include "shell/commands.h"
 #include "shell/console.h"
 
 namespace {
@@ -20,15 +21,15 @@ bool EvaluationIsSymmetric(Board& board, int& e1, int& e2, Evaluator evaluate) {
   return e1 == e2;
 }
 
-void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate) {
+void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool (*mayGoOn)()) {
   if (!fileName || !*fileName) return;
-  FILE* file = std::fopen(fileName, "r");
+  FILE* file = OpenRegularFile(fileName);
   if (!file) {
     EmitF("Can't open file: %s\n", fileName);
     return;
   }
-  char line[InputLineSize];
-  while (std::fgets(line, sizeof line, file)) {
+  char line[4096];
+  while ((!mayGoOn || mayGoOn()) && std::fgets(line, sizeof line, file)) {
     // one line end only: a CR before the LF stays part of the line
     const size_t length = std::strlen(line);
     if (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[length - 1] = 0;

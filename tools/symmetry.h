@@ -13,5 +13,7 @@ bool EvaluationIsSymmetric(Board& board, int& e1, int& e2, Evaluator evaluate = 
 
 // The "mt FILE" test: every line of the file is printed, read as FEN into the board and checked;
 // the first asymmetric position is reported with both scores and ends the test. Without a file
-// name nothing happens. The board is left as the last position read, mirrored.
-void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate = Evaluate);
+// name nothing happens; what is not a regular file is not read. The board is left as the last
+// position read, mirrored. Before each line mayGoOn, when given, can end the test.
+void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate = Evaluate,
+                    bool (*mayGoOn)() = nullptr);

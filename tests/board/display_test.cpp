@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/perft.h"
+#include "shell/input.h"
 
 namespace {
 
@@ -58,12 +59,20 @@ TEST_F(PerftCommandTest, ListsEveryRootMoveThenTheSummary) {
   EXPECT_EQ(WriteFen(TestBoard), InitialFen);
 }
 
-// A waiting "exit" line stops the count after the root move in progress, with no summary;
-// other lines are dropped.
-TEST_F(PerftCommandTest, StopsOnExit) {
+// A waiting "exit" or "stop" line stops the count with no summary, within a root move too;
+// other lines wait for the command loop.
+TEST_F(PerftCommandTest, StopsOnExitAndKeepsOtherLines) {
   Type("hello\nex\n");
   SetInitialPosition(TestBoard);
-  EXPECT_EQ(Output([] { PerftCommand(TestBoard, 2); }), "\n h2h3 - 20\n h2h4 - 20\n");
+  EXPECT_EQ(Output([] { PerftCommand(TestBoard, 2); }), "\n h2h3 - 20\n");
+  std::string line;
+  ASSERT_TRUE(HasPendingLines());
+  EXPECT_EQ(NextCommandLine(line), InputLine);
+  EXPECT_EQ(line, "hello");
+  EXPECT_FALSE(HasPendingLines());
+
+  Type("stop\n");
+  EXPECT_EQ(Output([] { PerftCommand(TestBoard, 7); }), "\n") << "stopped inside the first root move";
 }
 
 TEST_F(PerftCommandTest, MateAndTooDeep) {

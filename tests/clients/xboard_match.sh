@@ -23,12 +23,9 @@ fairymax=$(find_tool fairymax) || exit 77
 if [ "$mode" = polyglot ]; then polyglot=$(find_tool polyglot) || exit 77; fi
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
-# Answers "Unknown command: ..." that the engine gives by design: xboard's clock of the opponent
-# and the commands the engine leaves out (xboard side). Every UCI command polyglot sends is known.
-case $mode in
-  xboard) allowed_unknown="otim white black nopost draw hint bk sd exit" ;;
-  polyglot) allowed_unknown="" ;;
-esac
+# Commands the engine may answer as unknown: none, on either side (an xboard-mode engine says
+# "Error (unknown command): ...", which the check of the engine's words below also catches).
+allowed_unknown=""
 
 work=$(mktemp -d)
 xvfb_pid=

@@ -17,7 +17,7 @@ TEST(Uci, IdentifiesWithItsOptions) {
   engine.Send("uci\n");
   const std::string out = engine.ReadUntil("uciok\n");
   EXPECT_NE(out.find("id name Tavin 5.8.5 QZ\nid author Quillane\n"
-                     "option name Hash type spin default 1 min 1 max 1024\n"
+                     "option name Hash type spin default 32 min 1 max 1024\n"
                      "option name MultiPV type spin default 1 min 1 max 128\n"
                      "option name Ponder type check default false\n"
                      "option name Clear Hash type button\n"
@@ -150,16 +150,177 @@ TEST(Xboard, StopWordsDuringAThink) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
-TEST(Xboard, AnalyzeRunsUntilExitThenTheLoopReadsAgain) {
+// The analysis follows the game: moves, take-backs and new positions restart it at once.
+TEST(Xboard, AnalysisFollowsTheGameUntilExit) {
   EngineProcess engine;
   engine.Send("xboard\nanalyze\n");
   std::string out = engine.ReadUntil("\n  3 ", 5000);
   EXPECT_NE(out.find("\n" + StartFen + "\n\n"), std::string::npos) << out;
   engine.Send("e2e4\nisready\n");
-  EXPECT_NE(engine.ReadUntil("readyok\n", 5000).find("readyok"), std::string::npos);
-  engine.Send("exit\nfen\n");
-  out = engine.ReadUntil(" 0 1\n", 5000);
-  EXPECT_NE(out.find(StartFen), std::string::npos) << "moves during analysis are dropped: " << out;
+  out = engine.ReadUntil("readyok\n", 5000);
+  EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n\n"), std::string::npos) << out;
+  engine.Send("e7e5\nundo\n.\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\n");
+  out = engine.ReadUntil("Mate in 1}", 5000);
+  EXPECT_NE(out.find("\n6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\n\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << "'.' is taken quietly: " << out;
+  engine.Send("new\ne2e4\nexit\nfen\nping 3\n");
+  out = engine.ReadUntil("pong 3\n", 5000);
+  EXPECT_NE(out.find("\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\npong 3\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << "no move of its own during the analysis: " << out;
+}
+
+// xboard hears what it can read: "Illegal move: ", "Error (unknown command): ", mates as
+// 100000 + N, and the result of a finished game.
+TEST(Xboard, RepliesAFrontEndCanRead) {
+  EngineProcess engine;
+  engine.Send("xboard\nforce\ne2e5\ne4e5\nfrobnicate 3\notim 100\ndraw\nhint\nbk\nrejected usermove\n"
+              "computer\nname Someone\ncores 2\nmemory 64\nnps 1000\nwhite\nblack\nping 1\n");
+  EXPECT_EQ(engine.ReadUntil("pong 1\n", 5000),
+            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 "
+            "colors=0 san=0 ping=1 name=1 done=1\n\n"
+            "Illegal move: e2e5\nIllegal move: e4e5\nError (unknown command): frobnicate 3\npong 1\n");
+  // Mate in one for White: the report says 100001, the move line and then the claim follow.
+  engine.Send("setboard 6k1/5ppp/8/8/8/8/5PPP/RR4K1 w - - 0 1\nst 0.5\ngo\n");
+  std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\n +[0-9]+ +100001 "))) << out;
+  engine.Send("ping 2\n");
+  out = engine.ReadUntil("pong 2\n", 5000);
+  EXPECT_EQ(out, "1-0 {White mates}\npong 2\n");
+  engine.Send("go\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\nping 3\n");
+  out = engine.ReadUntil("pong 3\n", 5000);
+  EXPECT_EQ(out, "1-0 {White mates}\n1/2-1/2 {Stalemate}\npong 3\n") << "go with no legal move claims";
+}
+
+struct EndingCase {
+  const char* name;
+  const char* setup;  // lines after "xboard" and "force"
+  const char* claim;
+};
+
+const EndingCase Endings[] = {
+    {"repetition", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n", "1/2-1/2 {Draw by repetition}\n"},
+    {"fifty_moves", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 80\na1a2\n", "1/2-1/2 {Draw by fifty move rule}\n"},
+    {"insufficient_material", "setboard 4k3/8/8/8/8/8/3r4/4KB2 w - - 0 1\ne1d2\n", "1/2-1/2 {Insufficient material}\n"},
+    {"opposite_bishops_are_not_a_draw", "setboard 4kb2/8/8/8/8/8/3r4/4KB2 w - - 0 1\ne1d2\n", ""},
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class GameEnd : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(GameEnd, IsClaimedInXboardMode) {
+  const EndingCase& c = GetParam();
+  EngineProcess engine;
+  engine.Send(std::string("xboard\nforce\n") + c.setup + "ping 9\n");
+  const std::string out = engine.ReadUntil("pong 9\n", 5000);
+  EXPECT_EQ(out.substr(out.find("done=1\n\n") + 8), std::string(c.claim) + "pong 9\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, GameEnd, testing::ValuesIn(Endings),
+                         [](const testing::TestParamInfo<EndingCase>& test) { return std::string(test.param.name); });
+
+TEST(Xboard, TheOpponentsMateIsClaimedAndNotAnswered) {
+  EngineProcess engine;
+  engine.Send("xboard\nsetboard 7k/5ppp/8/8/8/8/8/R5K1 w - - 0 1\nst 5\na1a8\nping 5\n");
+  const std::string out = engine.ReadUntil("pong 5\n", 5000);
+  EXPECT_EQ(out.substr(out.find("done=1\n\n") + 8), "1-0 {White mates}\npong 5\n");
+}
+
+// Under "st" the time per move stays fixed whatever "time" says, until "level"; "sd" caps the
+// depth until "new".
+TEST(Xboard, FixedTimeAndDepthHoldAsTheProtocolMeansThem) {
+  EngineProcess engine;
+  engine.Send("xboard\nst 1\ntime 100\ngo\n");
+  std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
+  const std::smatch last = [&] {
+    std::smatch match, found;
+    for (auto it = out.cbegin(); std::regex_search(it, out.cend(), match, std::regex(" +[0-9]+ +-?[0-9]+ +([0-9]+) "));
+         it = match[0].second)
+      found = match;
+    return found;
+  }();
+  ASSERT_FALSE(last.empty()) << out;
+  EXPECT_GE(std::stoi(last[1].str()), 50) << "a whole second's thinking, in centiseconds: " << out;
+
+  engine.Send("new\nsd 3\ntime 100000\ngo\n");
+  out = ReadThrough(engine, "\nmove ", "\n\n", 10000);
+  EXPECT_NE(out.find("\n  3 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n  4 "), std::string::npos) << "no deeper than sd: " << out;
+  engine.Send("new\nlevel 0 1 0\nst 0.2\nlevel 40 5 0\ntime 400\ngo\n");
+  out = ReadThrough(engine, "\nmove ", "\n\n", 10000);
+  EXPECT_NE(out.find("\n  4 "), std::string::npos) << "new ends the depth limit: " << out;
+}
+
+// Lines that come during a think, an infinite search or a count are kept and carried out, in
+// their order, when that work ends; the poll's own words still act at once.
+TEST(PendingLines, PingDuringAThinkIsAnsweredAfterTheMove) {
+  EngineProcess engine;
+  engine.Send("xboard\nst 0.5\ngo\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("ping 6\nboard\n");
+  const std::string out = ReadThrough(engine, "pong 6\n", "\n", 5000);
+  const size_t move = out.find("\nmove ");
+  ASSERT_NE(move, std::string::npos) << out;
+  EXPECT_GT(out.find("pong 6\n"), move) << "answered after the move: " << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(PendingLines, NewResultAndForceDuringAThinkAreCarriedOut) {
+  EngineProcess engine;
+  engine.Send("xboard\nst 100\nforce\ne2e4\ngo\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("new\nfen\n");
+  std::string out = engine.ReadUntil(" 0 1\n", 5000);
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  EXPECT_NE(out.find(StartFen + "\n"), std::string::npos) << "the board is reset: " << out;
+
+  engine.Send("e2e4\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("force\ne7e5\nfen\n");
+  out = engine.ReadUntil(" 0 2\n", 5000);
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << "force stops the think without a move: " << out;
+  EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"), std::string::npos) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(PendingLines, PositionDuringGoInfiniteIsAppliedAfterStop) {
+  EngineProcess engine;
+  engine.Send("position startpos\ngo infinite\n");
+  engine.ReadUntil("depth 3", 5000);
+  engine.Send("position startpos moves d2d4\nisready\n");
+  EXPECT_NE(engine.ReadUntil("readyok\n", 3000).find("readyok"), std::string::npos);
+  engine.Send("stop\nfen\n");
+  const std::string out = engine.ReadUntil("d3 0 1\n", 5000);
+  EXPECT_NE(MoveAfter(out, "bestmove"), "") << out;
+  EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n"), std::string::npos) << out;
+}
+
+TEST(PendingLines, LinesAfterPerftRunWhenTheCountEnds) {
+  EngineProcess engine;
+  engine.Send("perft 4\nfen\nlist\n");
+  engine.CloseInput();
+  EXPECT_EQ(engine.Wait(), 0);
+  const std::string out = engine.ReadAll(1000);
+  EXPECT_NE(out.find(" Nodes: 197281\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(StartFen + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" -- total 20 moves\n"), std::string::npos) << out;
+}
+
+TEST(PendingLines, QuitAndStopEndADeepPerftAtOnce) {
+  EngineProcess engine;
+  engine.Send("perft 9\n");
+  engine.ReadUntil("\n", 2000);
+  engine.Send("isready\nstop\n");
+  std::string out = engine.ReadUntil("readyok\n", 3000);
+  EXPECT_NE(out.find("readyok\n"), std::string::npos) << "stopped, then the kept line: " << out;
+  EXPECT_EQ(out.find("Nodes"), std::string::npos) << out;
+  engine.Send("perft 9\n");
+  engine.ReadUntil("\n", 2000);
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(2000), 0);
 }
 
 TEST(Console, AMoveAtThePromptIsAnswered) {

@@ -105,8 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ti 500", ""}, LineCase{"u", ""}, LineCase{"ucinewgame", ""},
         LineCase{"debug on", ""}, LineCase{"register later", ""}, LineCase{"ponderhit", ""},
         LineCase{"ponder", "Unknown command: ponder\n"},
-        LineCase{"otim 1000", "Unknown command: otim 1000\n"}, LineCase{"nopost", "Unknown command: nopost\n"},
-        LineCase{"white", "Unknown command: white\n"}, LineCase{"", "Unknown command: \n"},
+        LineCase{"otim 1000", ""}, LineCase{"nopost", ""}, LineCase{"white", ""}, LineCase{"sd 4", ""},
+        LineCase{"fen  \t ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        LineCase{"e2e5 ", "Incorrect move\n"}, LineCase{"", "Unknown command: \n"},
         LineCase{"Fen", "Unknown command: Fen\n"}, LineCase{" fen", "Unknown command:  fen\n"},
         LineCase{"fen\r", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         LineCase{"fen extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
@@ -126,12 +127,23 @@ TEST(CommandLoop, MovesNewAndFenInForceMode) {
   EXPECT_EQ(out.find("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nrnbqkbnr"), std::string::npos);
 }
 
-TEST(CommandLoop, LongLinesArriveInPiecesOf4095) {
-  const std::string line(5000, 'x');
-  const std::string out = PipeSession(line + "\n");
-  EXPECT_NE(out.find("Unknown command: " + std::string(4095, 'x') + "\nUnknown command: " +
-                     std::string(905, 'x') + "\n"),
-            std::string::npos);
+// Lines arrive whole, however long: a GUI's long game in one "position" line is one command.
+TEST(CommandLoop, LongLinesArriveWhole) {
+  std::string game = "position startpos moves";
+  for (int i = 0; i < 250; i++) game += " g1f3 g8f6 f3g1 f6g8";
+  const std::string junk(5000, 'x');
+  const std::string out = PipeSession(junk + "\n" + game + " e2e4\nfen\n");
+  EXPECT_NE(out.find("Unknown command: " + junk + "\n"), std::string::npos);
+  EXPECT_NE(out.find("\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 501\n"), std::string::npos)
+      << out.substr(0, 300);
+  EXPECT_EQ(out.find("bestmove"), std::string::npos) << "no piece of the line runs as a command of its own";
+}
+
+// A line longer than a megabyte is refused as one line; the next line is read as usual.
+TEST(CommandLoop, OverlongLineIsRefusedWhole) {
+  const std::string out = PipeSession("xboard\n" + std::string(1100000, 'q') + "\nping 5\n");
+  EXPECT_NE(out.find("Error (line too long): 1048577 bytes or more\npong 5\n"), std::string::npos)
+      << out.substr(0, 300);
 }
 
 TEST(CommandLoop, OddBytesNeverEndTheEngine) {

@@ -44,8 +44,14 @@ TEST_F(TimeCommands, XboardClockCommands) {
   EXPECT_EQ(Now().increment, 2000);
 
   StCommand("st 2.5");
-  EXPECT_EQ(Now().soft, 2500);
-  EXPECT_EQ(Now().hard, 2500);
+  EXPECT_EQ(Now().soft, 2440) << "2.5 s less the time the answer needs to reach the front end";
+  EXPECT_EQ(Now().hard, 2440);
+  // A fixed time per move holds whatever the clock says, until a level.
+  TimeCommand("time 6000");
+  EXPECT_EQ(Now().soft, 2440);
+  LevelCommand("level 40 5 0");
+  TimeCommand("time 6000");
+  EXPECT_EQ(Now().soft, 1500);
 }
 
 TEST_F(TimeCommands, HugeAndNegativeValuesAreClamped) {
@@ -55,7 +61,7 @@ TEST_F(TimeCommands, HugeAndNegativeValuesAreClamped) {
   TimeCommand("time -100");
   EXPECT_EQ(Now().soft, 0);
   StCommand("st 1e30");
-  EXPECT_EQ(Now().soft, INT32_MAX);
+  EXPECT_EQ(Now().soft, MoveTimeLimit(INT32_MAX));
   StCommand("st -3");
   EXPECT_EQ(Now().soft, 0);
   LevelCommand("level 0 0 99999999");

@@ -62,11 +62,16 @@ TEST_F(EpdFiles, AvoidMoveIsJudgedByItsAbsence) {
   EXPECT_NE(out.find(" yes "), std::string::npos) << out;
 }
 
-TEST_F(EpdFiles, RunEndsAtAShortLineAndRestoresTheGameBoard) {
-  const std::string file = Write("short.epd", MateLine + "\n" + MateLine);
+// Blank lines are skipped; a position that cannot be played is named and counted as not solved;
+// the game board comes back afterwards.
+TEST_F(EpdFiles, RunSkipsBlankLinesRefusesBadPositionsAndRestoresTheGameBoard) {
+  const std::string noKing = "6k1/5ppp/8/8/8/8/5PPP/R7 w - - bm Ra8#;\n";
+  const std::string file = Write("short.epd", MateLine + "\n  \n" + noKing + MateLine);
   const std::string out = Run("force\ne2e4\nepdtest " + file + " 0.2 1\nfen\n", "e3 0 1\n");
-  EXPECT_NE(out.find("Score: 1 / 1\n"), std::string::npos) << out;
-  EXPECT_EQ(out.find("Score: 2 / 2"), std::string::npos) << out;
+  EXPECT_NE(out.find(noKing + "\nPosition refused (white must have exactly one king): not solved\n\nScore: 1 / 2\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Score: 2 / 3"), std::string::npos) << out;
   EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"), std::string::npos) << out;
 }
 

@@ -1,0 +1,33 @@
+// The game: the one game board, setting it with the checks that a playable position passes,
+// moves and take-backs within the kept history, and the end of a game.
+#pragma once
+
+#include "board/board.h"
+
+extern Board GameBoard;
+
+// Why a position cannot be played (no single king a side, a pawn on the first or last rank, the
+// side not to move in check), or nullptr when it can.
+const char* PositionProblem(const Board& board);
+
+// Says, in the form of the protocol in use, that a position was refused.
+void RefusePosition(const char* problem);
+
+// Sets the game board from a FEN, read as leniently as ReadFen reads; a position that cannot be
+// played is refused with one line and the game board stays as it was. False when refused or
+// when the text is no FEN at all (too short, which also leaves the board).
+bool SetGamePosition(const char* fen);
+void SetGameStart();
+// The game board was replaced in another way (mirrored): its history starts here.
+void MarkGameStart();
+
+// Takes back count moves; refuses, with a message, a take-back that would go past the oldest
+// record kept (very long games drop their oldest records). Without history it does nothing.
+void TakeBackMoves(int count, const char* line);
+
+bool HasLegalMove(const Board& board);
+
+// The result of a finished game ("1-0 {White mates}" and the draws), or nullptr while it goes on.
+const char* GameEndText(const Board& board);
+// Outside UCI mode prints the result of a finished game; true when the game has ended.
+bool ClaimGameEnd();

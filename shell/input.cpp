@@ -1,0 +1,139 @@
+// Standard input over POSIX: the buffered reader of whole lines, the pending-line queue and the
+// non-blocking test for waiting input.
+#include "shell/input.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "shell/console.h"
+
+namespace {
+
+// Standard input is read through this buffer, so that InputWaiting can see lines that have
+// arrived in one read but not been handed out yet.
+char InputBuffer[1 << 16];
+size_t BufferStart = 0;
+size_t BufferEnd = 0;
+bool InputClosed = false;
+
+std::deque<std::string> PendingLines;
+
+// Refills the buffer with one read; false at the end of input.
+bool FillInput() {
+  if (InputClosed) return false;
+  BufferStart = BufferEnd = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, InputBuffer, sizeof InputBuffer);
+    if (got > 0) {
+      BufferEnd = size_t(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    InputClosed = true;
+    return false;
+  }
+}
+
+void RefuseLongLine(size_t length) {
+  if (UciMode) EmitF("info string input line of %zu bytes or more refused\n", length);
+  else if (XboardMode) EmitF("Error (line too long): %zu bytes or more\n", length);
+  else EmitF("Line too long: %zu bytes or more, refused\n", length);
+}
+
+}  // namespace
+
+void InitConsoleInput() {
+  if (!isatty(STDIN_FILENO)) {
+    InputIsPipe = 1;
+    UciMode = 1;
+    // xboard interrupts its engine before each move of the opponent unless the engine asks it
+    // not to; an engine behind a pipe lives by its commands, not by signals.
+    signal(SIGINT, SIG_IGN);
+  }
+  // Output goes straight to the file descriptor (Emit writes each text at once); a front end
+  // that goes away must not kill the engine with a signal.
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool InputWaiting() {
+  if (BufferStart < BufferEnd || InputClosed) return true;
+  pollfd request{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&request, 1, 0);
+  // A failed poll counts as waiting input, so that the read meets the failure at once.
+  return ready != 0;
+}
+
+InputResult ReadInputLine(std::string& line) {
+  line.clear();
+  size_t length = 0;  // bytes of the line, including those dropped from a line too long
+  bool lineEnd = false, anything = false;
+  while (!lineEnd) {
+    if (BufferStart == BufferEnd && !FillInput()) break;
+    anything = true;
+    const char* start = InputBuffer + BufferStart;
+    const size_t available = BufferEnd - BufferStart;
+    const void* newline = memchr(start, '\n', available);
+    const size_t take = newline ? size_t(static_cast<const char*>(newline) - start) + 1 : available;
+    LogRaw(start, take);
+    // A line that has grown too long keeps being read, and dropped, up to its end.
+    if (length <= MaxInputLineBytes) line.append(start, std::min(take, MaxInputLineBytes + 1 - length));
+    length += take;
+    BufferStart += take;
+    lineEnd = newline != nullptr;
+  }
+  if (!anything) return InputEnd;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.size() > MaxInputLineBytes) {
+    line.clear();
+    RefuseLongLine(MaxInputLineBytes + 1);
+    return InputRefused;
+  }
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return InputLine;
+}
+
+void KeepPendingLine(const std::string& line) { PendingLines.push_back(line); }
+
+bool HasPendingLines() { return !PendingLines.empty(); }
+
+void DropPendingLines() { PendingLines.clear(); }
+
+InputResult NextCommandLine(std::string& line) {
+  if (PendingLines.empty()) return ReadInputLine(line);
+  line = std::move(PendingLines.front());
+  PendingLines.pop_front();
+  return InputLine;
+}
+
+bool InputHasEnded() { return InputClosed && BufferStart == BufferEnd; }
+
+bool WorkMayGoOn() {
+  std::string line;
+  while (InputWaiting()) {
+    const InputResult read = ReadInputLine(line);
+    if (read == InputEnd) {
+      if (!HasPendingLines()) QuitNow();
+      return true;
+    }
+    if (read == InputRefused) continue;
+    if (MatchCommand(line.c_str(), "quit", 1)) QuitNow();
+    if (MatchCommand(line.c_str(), "exit", 2) || MatchCommand(line.c_str(), "stop", 4)) return false;
+    KeepPendingLine(line);
+  }
+  return true;
+}
+
+void QuitNow() {
+  CloseLog();
+  exit(0);
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Tavin under a real xboard on a virtual X server, in the modes a user reaches from its menus:
+#   analysis: xboard analyses a game file, sending its moves while the analysis runs, then the
+#             user switches to Machine Black; the engine must follow the game and answer with a
+#             legal move.
+#   st:       a game against Fairy-Max at a fixed time per move (-st); every move of Tavin's
+#             comes within the time.
+#   sd:       a game against Fairy-Max at a fixed depth (-depth, sent as "sd"); no report goes deeper, and the
+#             moves come quickly although the clock is long.
+# Usage: xboard_modes.sh analysis|st|sd TAVIN
+# Exits 77 (skipped) when xboard, Xvfb, fairymax or (for analysis) xdotool is missing.
+set -u
+mode=$1
+tavin=$2
+
+PATH=$PATH:/usr/games
+find_tool() { command -v "$1" 2>/dev/null || { echo "SKIP: $1 is not installed" >&2; return 1; }; }
+case $mode in
+  analysis|st|sd) ;;
+  *) echo "usage: $0 analysis|st|sd TAVIN"; exit 2 ;;
+esac
+xboard=$(find_tool xboard) || exit 77
+xvfb=$(find_tool Xvfb) || exit 77
+if [ "$mode" = analysis ]; then xdotool=$(find_tool xdotool) || exit 77; else fairymax=$(find_tool fairymax) || exit 77; fi
+[ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+xboard_pid=
+cleanup() {
+  # xboard runs in a session of its own, so its group holds it and the engines it started.
+  if [ -n "$xboard_pid" ]; then
+    kill -TERM -- "-$xboard_pid" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 -- "-$xboard_pid" 2>/dev/null || break; sleep 0.2; done
+    kill -KILL -- "-$xboard_pid" 2>/dev/null
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "${KEEP_MATCH_FILES:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$xvfb" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=$(head -1 "$work/display")
+[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; tail -3 "$work/xvfb.log"; exit 77; }
+export DISPLAY=:$display
+
+mkdir -p "$work/home" "$work/engine"
+debug=$work/xboard.debug
+common=(-fcp "$tavin" -fd "$work/engine" -debug -nameOfDebugFile "$debug"
+  -popupExitMessage false -saveSettingsOnExit false)
+default_sigint=(env --default-signal=INT)
+"${default_sigint[@]}" true 2>/dev/null || default_sigint=()
+start_xboard() {
+  HOME=$work/home setsid "${default_sigint[@]}" "$xboard" "${common[@]}" "$@" >"$work/xboard.out" 2>&1 </dev/null &
+  xboard_pid=$!
+}
+
+# Waits up to $2 seconds for a line of the debug file that matches the pattern.
+wait_for() {
+  local pattern=$1 seconds=$2
+  for _ in $(seq $((seconds * 5))); do
+    grep -q -E "$pattern" "$debug" 2>/dev/null && return 0
+    kill -0 "$xboard_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# "time sent received" of every move of the engine: from the last line xboard sent it before the
+# move to the move itself, in milliseconds.
+move_times() {
+  awk '/^[0-9]+ >first : / { sent = $1 } /^[0-9]+ <first : move / { print $1 - sent, $5 }' "$debug"
+}
+
+case $mode in
+  analysis)
+    printf '[Event "t"]\n[Site "t"]\n[Date "2026.01.01"]\n[Round "1"]\n[White "a"]\n[Black "b"]\n[Result "*"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n' \
+      >"$work/game.pgn"
+    start_xboard -lgf "$work/game.pgn" -initialMode AnalyzeFile -td 0.4 -tc 0:20 -inc 0
+    wait_for '^[0-9]+ >first : exit' 30 || fail "xboard did not finish analysing the game"
+    # Each move sent during the analysis restarts it on the new position, which it echoes.
+    for fen in 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2' \
+      'r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3'; do
+      grep -q -F "<first : $fen" "$debug" || fail "the analysis did not reach $fen"
+    done
+    window=$(xdotool search --name '^xboard: ' | head -1)
+    [ -n "$window" ] || fail "no xboard window"
+    # Mode, Machine Black.
+    [ -n "$window" ] && xdotool key --window "$window" ctrl+b
+    wait_for '^[0-9]+ <first : move ' 30 || fail "no move from the engine as Black"
+    ;;
+  st)
+    start_xboard -noGUI -scp "$fairymax" -sd "$work/engine" -secondComputerString "" -mg 1 -st 0:01 \
+      -adjudicateDrawMoves 16 -autoCallFlag true
+    wait_for '>first : quit' 120 || fail "the game did not end"
+    slowest=$(move_times | sort -n | tail -1)
+    echo "moves: $(move_times | wc -l), slowest (ms, move): $slowest"
+    [ "$(move_times | wc -l)" -ge 5 ] || fail "fewer than 5 moves from the engine"
+    [ "${slowest%% *}" -le 1300 ] || fail "a move took more than its second: $slowest"
+    ;;
+  sd)
+    start_xboard -noGUI -scp "$fairymax" -sd "$work/engine" -secondComputerString "" -mg 1 -depth 4 \
+      -tc 60 -inc 0 -adjudicateDrawMoves 16 -autoCallFlag true
+    wait_for '>first : quit' 120 || fail "the game did not end"
+    grep -q -E '^[0-9]+ >first : sd 4$' "$debug" || fail "xboard did not send sd 4"
+    deepest=$(sed -n 's/^[0-9]* <first : *\([0-9][0-9]*\) .*/\1/p' "$debug" | sort -n | tail -1)
+    slowest=$(move_times | sort -n | tail -1)
+    echo "moves: $(move_times | wc -l), deepest report: $deepest, slowest (ms, move): $slowest"
+    [ "$(move_times | wc -l)" -ge 5 ] || fail "fewer than 5 moves from the engine"
+    [ "${deepest:-99}" -le 4 ] || fail "a search went deeper than 4: $deepest"
+    [ "${slowest%% *}" -le 5000 ] || fail "a move at depth 4 took over 5 s: $slowest"
+    ;;
+esac
+
+# The engine's own words: no move refused, no error, and xboard saw no illegal move.
+from_engine=$(sed -n 's/^[0-9]* <first : //p' "$debug")
+echo "$from_engine" | grep -E '^(Incorrect move|Illegal move|Error|Unknown command|tellusererror)' &&
+  fail "the engine refused a move or a command"
+grep -i 'illegal move' "$debug" && fail "xboard saw an illegal move"
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- the last lines xboard exchanged with the engine:"
+  grep -E '^[0-9]+ [<>]first' "$debug" | tail -20
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "PASS: xboard $mode"

@@ -1,0 +1,154 @@
+// What hostile or careless input does through the real binary: positions that cannot be played,
+// take-backs past the kept history, files that never end, odd "position" lines, option values.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/shell/engine_process.h"
+
+namespace {
+
+const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Runs a whole session through pipes: sends the lines, closes the input, returns the output.
+std::string PipeSession(const std::string& input, int timeoutMs = 10000) {
+  EngineProcess engine;
+  engine.Send(input);
+  engine.CloseInput();
+  engine.Wait(timeoutMs);
+  return engine.ReadAll(1000);
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* fen;
+  const char* reason;
+};
+
+const RefusalCase Refusals[] = {
+    {"garbage", "garbage", "white must have exactly one king"},
+    {"two_white_kings", "4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "white must have exactly one king"},
+    {"no_black_king", "8/8/8/8/8/8/8/4K3 w - - 0 1", "black must have exactly one king"},
+    {"pawn_on_the_last_rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on the first or last rank"},
+    {"pawn_on_the_first_rank", "4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "pawn on the first or last rank"},
+    {"side_not_to_move_in_check", "4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move is in check"},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class PositionRefusal : public testing::TestWithParam<RefusalCase> {};
+
+// Each protocol refuses in its own words and keeps the position it had.
+TEST_P(PositionRefusal, InEveryProtocolTheOldPositionStays) {
+  const RefusalCase& c = GetParam();
+  const std::string fen(c.fen);
+  std::string out = PipeSession("xboard\nsetboard " + fen + "\nfen\n");
+  EXPECT_NE(out.find("tellusererror Illegal position\n" + StartFen + "\n"), std::string::npos) << out;
+  out = PipeSession("position fen " + fen + " moves e2e4\nfen\n");
+  EXPECT_NE(out.find("info string illegal position (" + std::string(c.reason) + ") refused\n" + StartFen + "\n"),
+            std::string::npos)
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PositionRefusal, testing::ValuesIn(Refusals),
+                         [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.name); });
+
+TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
+  char pattern[] = "/tmp/tavin-load-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  std::ofstream(dir / "p.fen") << "8/8/8/8/8/8/8/4K3 w - - 0 1\n4k3/8/8/8/8/8/8/4K3\n";
+  EngineProcess engine({}, true);
+  engine.ReadUntil("White(1): ");
+  engine.Send("load " + (dir / "p.fen").string() + " 1\nfen\n");
+  std::string out = engine.ReadUntil(StartFen + "\n");
+  EXPECT_NE(out.find("Illegal position (black must have exactly one king) refused"), std::string::npos) << out;
+  EXPECT_NE(out.find(StartFen), std::string::npos) << out;
+  // Missing fields are defaulted, as before.
+  engine.Send("load " + (dir / "p.fen").string() + " 2\nfen\n");
+  out = engine.ReadUntil("4K3 w - - 0 1\n");
+  EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Very long games drop their oldest records: a take-back past them is refused, not guessed.
+TEST(TakeBacks, PastTheKeptHistoryAreRefused) {
+  std::string game = "xboard\nforce\n";
+  for (int i = 0; i < 250; i++) game += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  for (int i = 0; i < 1000; i++) game += "undo\n";
+  const std::string out = PipeSession(game + "remove\nfen\nnew\nundo\nremove\nfen\n");
+  // The oldest position kept is 104 plies into the game; the take-backs stop there, said so.
+  const std::string oldest = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 104 53\n";
+  EXPECT_NE(out.find("Error (older moves are no longer kept): undo\n"), std::string::npos);
+  const std::string tail = "Error (older moves are no longer kept): remove\n" + oldest + StartFen + "\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << "without a history a take-back does nothing, quietly";
+}
+
+// Files that never end are not read; the game position survives the symmetry test.
+TEST(FileCommands, OnlyRegularFilesAndTheGameBoardComesBack) {
+  char pattern[] = "/tmp/tavin-files-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(dir / "one.fen") << "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n";
+  const std::string out = PipeSession("load /dev/zero 99999999999\nmt /dev/zero\nmt " + dir.string() +
+                                          "\nload " + fifo + "\nepdtest " + fifo + "\nforce\ne2e4\nmt " +
+                                          (dir / "one.fen").string() + "\nfen\n",
+                                      5000);
+  EXPECT_NE(out.find("Can't open file: /dev/zero\nCan't open file: /dev/zero\nCan't open file: " + dir.string() +
+                     "\nCan't open file: " + fifo + "\nUnable to open file: " + fifo + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"),
+            std::string::npos)
+      << out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileCommands, ExitEndsTheSymmetryTestOfAHugeFile) {
+  char pattern[] = "/tmp/tavin-files-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  {
+    std::ofstream file(dir / "huge.fen");
+    for (int i = 0; i < 300000; i++) file << "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n";
+  }
+  EngineProcess engine;
+  engine.Send("mt " + (dir / "huge.fen").string() + "\n");
+  engine.ReadUntil("R3K3 w - - 0 1\n", 3000);
+  engine.Send("exit\nping 2\n");
+  EXPECT_NE(engine.ReadUntil("pong 2\n", 3000).find("pong 2\n"), std::string::npos);
+  engine.Send("mt " + (dir / "huge.fen").string() + "\n");
+  engine.ReadUntil("R3K3 w - - 0 1\n", 3000);
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(3000), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// "position" is read by words, blanks and tabs alike; a third word other than "moves" is refused.
+TEST(PositionLines, ReadByWords) {
+  const std::string out = PipeSession(
+      "position startpos xxx e2e4\nfen\nposition \t fen   4k3/8/8/8/8/8/8/R3K3   w - - 0 1   moves  a1a8\nfen\n");
+  EXPECT_NE(out.find("info string position refused: the word after startpos is not moves\n" + StartFen + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("R3k3/8/8/8/8/8/8/4K3 b - - 1 1\n"), std::string::npos) << out;
+}
+
+// Option names in any case, values clamped to the announced range, unknown names answered.
+TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
+  const std::string out = PipeSession(
+      "setoption name multipv value 0\nposition startpos\ngo depth 1 wtime 100 btime 100\n"
+      "setoption name MULTIPV value 2\nsetoption name Ponderous value 1\nsetoption name hash value -7\n"
+      "go wtime 100 btime 100\nisready\n");
+  EXPECT_NE(out.find("info multipv 1 depth 1 "), std::string::npos) << "MultiPV 0 is taken as 1: " << out;
+  EXPECT_NE(out.find("info multipv 2 depth 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("info string unknown option Ponderous\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+}
+
+}  // namespace
