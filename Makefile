@@ -1,8 +1,8 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
 # make test-sanitize: every test again in a debug build with address and undefined-behaviour checks.
-# make test-tsan: the search and session tests (several search threads among them) under the
-#   thread sanitizer; any report fails the run.
+# make test-tsan: the search and session tests and the kept fuzz inputs (several search threads
+#   among them) under the thread sanitizer; any report fails the run.
 # make test-portable: every test again in a build that keeps to the written bit operations.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
@@ -56,11 +56,11 @@ test-sanitize:
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 TAVIN_SOAK_GAMES=4 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Only the search and shell test programs are built; ctest leaves out the stand-ins of the others
+# Only these test programs are built; ctest leaves out the stand-ins of the others
 # and the front-end, installation and soak runs, which the other builds cover.
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_TSAN=ON -DTAVIN_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests fuzz_corpus_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) -E '^(Install|Soak|Clients)\.|_NOT_BUILT$$'
 # The processor's bit instructions off: the folded-multiply bit scan, the parallel bit count and

@@ -18,6 +18,7 @@
 #include "eval/eval.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
@@ -295,6 +296,7 @@ std::string RunSession(const uint8_t* data, size_t size) {
   Limits = SearchLimitSet{};
   PonderOption = 0;
   MultiPV = 1;
+  SetThreadCount(1);
   SoftLimitMs = HardLimitMs = 2000;
   IncrementMs = 0;
   DepthLimit = 0;
