@@ -19,6 +19,8 @@ struct CorpusCase {
   Harness harness;
 };
 
+void PrintTo(const CorpusCase& c, std::ostream* out) { *out << c.folder; }
+
 const CorpusCase Cases[] = {
     {"position", CheckPosition},
     {"move_text", CheckMoveText},

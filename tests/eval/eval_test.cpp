@@ -39,6 +39,8 @@ struct ScoreCase {
   int score;  // full window, for the side to move
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* out) { *out << c.what << ": " << c.fen; }
+
 // Sums are given from White's side: material, passers, placement, mobility, pawn structure,
 // then the king blend (Bw x white safety - Ww x black safety) / 32.
 const ScoreCase ScoreCases[] = {

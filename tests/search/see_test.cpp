@@ -1,6 +1,9 @@
 // Exchange values of captures, promotions and quiet moves.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "helpers.h"
 #include "search/see.h"
 
@@ -30,6 +33,8 @@ const ExchangeCase ExchangeCases[] = {
     {"equal attackers go in bit order", "7k/8/8/4p3/3n2Rr/K1P5/3R4/3q4 w - - 0 1", "c3d4", 400},
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name << ": " << c.move << " in " << c.fen; }
+
 class ExchangeTest : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(ExchangeTest, Value) {
@@ -38,7 +43,13 @@ TEST_P(ExchangeTest, Value) {
   EXPECT_EQ(StaticExchange(board, LegalMove(board, c.move)), c.value) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExchangeTest, testing::ValuesIn(ExchangeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ExchangeTest, testing::ValuesIn(ExchangeCases),
+                         [](const testing::TestParamInfo<ExchangeCase>& test) {
+                           std::string name = test.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // The exchange as first written: every step collects the side's attackers again against the
 // shrinking occupancy and picks the cheapest in bit order, recursively.

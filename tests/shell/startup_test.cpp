@@ -76,6 +76,9 @@ struct LineCase {
   const char* output;
 };
 
+// The line as a quoted string, its control characters escaped.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.input)); }
+
 class CommandWords : public ::testing::TestWithParam<LineCase> {};
 
 // Each line is sent after "force" so that no move starts a search; the answer is what follows
