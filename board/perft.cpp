@@ -5,36 +5,13 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "shell/console.h"
-#include "shell/input.h"
 
 namespace {
 
-// Private copies for perft and mirroring; boards are too large for the stack of every caller.
-Board PerftBoard;
+// A private copy for mirroring; boards are too large for the stack of every caller.
 Board MirrorSource;
 
 constexpr const char* ShowLetters = "--PpNnBbRrQqKk--";
-
-// The perft command looks at the input every so many nodes of three plies or more, often enough
-// to stop within a fraction of a second, rarely enough to cost nothing against the count.
-constexpr uint32_t PerftCheckInterval = 1024;
-uint32_t PerftChecks = 0;
-bool PerftStopped = false;
-
-uint64_t CheckedPerft(Board& board, int depth) {
-  if (depth <= 2) return Perft(board, depth);
-  if (++PerftChecks % PerftCheckInterval == 0 && !WorkMayGoOn()) PerftStopped = true;
-  if (PerftStopped) return 0;
-  MoveList& list = PlyMoves[depth];
-  GenerateAll(list, board);
-  uint64_t nodes = 0;
-  for (int i = 0; i < list.count && !PerftStopped; ++i) {
-    MakeMove(board, list.entries[i].move);
-    nodes += CheckedPerft(board, depth - 1);
-    UnmakeMove(board);
-  }
-  return nodes;
-}
 
 }  // namespace
 
@@ -51,40 +28,6 @@ uint64_t Perft(Board& board, int depth) {
     UnmakeMove(board);
   }
   return nodes;
-}
-
-void PerftCommand(const Board& board, int depth) {
-  // The per-depth lists end at 63; a deeper count would never finish anyway.
-  if (depth > MaxPerftDepth) {
-    EmitF("Perft depth %d is too deep: at most %d.\n", depth, MaxPerftDepth);
-    return;
-  }
-  if (depth < 1) depth = 1;
-  PerftBoard = board;
-  const int32_t start = NowMs();
-  MoveList& list = PlyMoves[depth];
-  GenerateAll(list, PerftBoard);
-  Emit("\n");
-  uint64_t total = 0;
-  PerftStopped = false;
-  for (int i = 0; i < list.count; ++i) {
-    const MoveCode move = list.entries[i].move;
-    MakeMove(PerftBoard, move);
-    const uint64_t nodes = CheckedPerft(PerftBoard, depth - 1);
-    UnmakeMove(PerftBoard);
-    // A stopped count ends with no summary, in the middle of a root move too.
-    if (PerftStopped) return;
-    char text[MoveTextSize];
-    EmitF(" %s - %llu\n", MoveToText(move, text), static_cast<unsigned long long>(nodes));
-    total += nodes;
-    if (!WorkMayGoOn()) return;
-  }
-  const int32_t elapsed = NowMs() - start;
-  // A count finished within the clock's resolution is timed as one millisecond.
-  const double speedMs = elapsed > 0 ? double(elapsed) : 1.0;
-  EmitF("\n Nodes: %llu\n", static_cast<unsigned long long>(total));
-  EmitF(" Time:  %lf\n", elapsed / 1000.0);
-  EmitF(" Knps:  %lf\n\n", double(total) * 0.001 * 1000.0 / speedMs);
 }
 
 void MirrorBoard(Board& board) {

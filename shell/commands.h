@@ -54,6 +54,9 @@ void BoardCommand(const char* line);
 void ListCommand(const char* line);
 void RepCommand(const char* line);
 void FenCommand(const char* line);
+// "perft DEPTH": the count of each root move of the game board, then the total, time and speed.
+// Between root moves and within them it reads the waiting input: "stop" or "exit" end the count
+// with no summary, "quit" and the end of input the process; other lines wait for the command loop.
 void PerftCommand(const char* line);
 void HelpCommand(const char* line);
 
