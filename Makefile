@@ -1,6 +1,7 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
-# make test-sanitize: every test again in a debug build with address and undefined-behaviour checks.
+# make test-sanitize: every test again in a debug build with address and undefined-behaviour checks
+#   (the tournament-manager games at depth and node limits only: a clock is no test of a debug build).
 # make test-tsan: the search and session tests and the kept fuzz inputs (several search threads
 #   among them) under the thread sanitizer; any report fails the run.
 # make test-portable: every test again in a build that keeps to the written bit operations.
@@ -54,7 +55,7 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 TAVIN_SOAK_GAMES=4 \
-	  ctest --output-on-failure -j $(JOBS)
+	  TAVIN_FASTCHESS_LIMITS="depth=6 nodes=20000" ctest --output-on-failure -j $(JOBS)
 
 # Only these test programs are built; ctest leaves out the stand-ins of the others
 # and the front-end, installation and soak runs, which the other builds cover.

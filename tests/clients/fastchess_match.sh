@@ -3,7 +3,8 @@
 # tester uses: a fixed time per move, a fixed depth, a fixed node count and a number of moves per
 # period (movestogo). Every game must end with a result and none by a time forfeit, an illegal
 # move, a crash or a stalled connection.
-# Usage: fastchess_match.sh TAVIN OPENINGS [LIMIT...]   (LIMIT such as st=0.2; default: all four)
+# Usage: fastchess_match.sh TAVIN OPENINGS [LIMIT...]   (LIMIT such as st=0.2; default: all four,
+# or the words of $TAVIN_FASTCHESS_LIMITS)
 # fastchess is taken from $TAVIN_FASTCHESS, else from the tools cache that
 # ../shared/tools/build-fastchess.sh fills (~/.cache/tavin-tools); exits 77 (skipped) without it.
 set -u
@@ -11,7 +12,8 @@ tavin=$(realpath "$1")
 openings=$(realpath "$2")
 shift 2
 limits=("$@")
-[ ${#limits[@]} -gt 0 ] || limits=("st=0.2" "depth=6" "nodes=20000" "tc=40/4")
+# shellcheck disable=SC2206
+[ ${#limits[@]} -gt 0 ] || limits=(${TAVIN_FASTCHESS_LIMITS:-st=0.2 depth=6 nodes=20000 tc=40/4})
 
 fastchess=${TAVIN_FASTCHESS:-}
 if [ -z "$fastchess" ]; then

@@ -1,6 +1,7 @@
 // Thinking, xboard and UCI sessions through the real binary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -231,17 +232,18 @@ TEST(Xboard, TheOpponentsMateIsClaimedAndNotAnswered) {
 // depth until "new".
 TEST(Xboard, FixedTimeAndDepthHoldAsTheProtocolMeansThem) {
   EngineProcess engine;
-  engine.Send("xboard\nst 1\ntime 100\ngo\n");
+  engine.Send("xboard\nst 1\ntime 100\n");
+  engine.Send("ping 1\n");
+  engine.ReadUntil("pong 1\n", 5000);
+  // Timed from the go line to the move: the last report may come long before the move in a
+  // slow build, so its own time says little.
+  const auto start = std::chrono::steady_clock::now();
+  engine.Send("go\n");
   std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);
-  const std::smatch last = [&] {
-    std::smatch match, found;
-    for (auto it = out.cbegin(); std::regex_search(it, out.cend(), match, std::regex(" +[0-9]+ +-?[0-9]+ +([0-9]+) "));
-         it = match[0].second)
-      found = match;
-    return found;
-  }();
-  ASSERT_FALSE(last.empty()) << out;
-  EXPECT_GE(std::stoi(last[1].str()), 50) << "a whole second's thinking, in centiseconds: " << out;
+  const auto thought =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(out.find("\nmove "), std::string::npos) << out;
+  EXPECT_GE(thought, 500) << "a whole second's thinking, not the clock's 1 s / 20: " << out;
 
   engine.Send("new\nsd 3\ntime 100000\ngo\n");
   out = ReadThrough(engine, "\nmove ", "\n\n", 10000);
