@@ -77,8 +77,8 @@ void RefusePosition(const char* problem) {
 }
 
 bool SetGamePosition(const char* fen) {
-  if (!ReadFen(Candidate, fen)) return false;
-  if (const char* problem = PositionProblem(Candidate)) {
+  const char* problem = ReadFen(Candidate, fen) ? PositionProblem(Candidate) : "no position given";
+  if (problem) {
     RefusePosition(problem);
     return false;
   }

@@ -14,8 +14,8 @@ const char* PositionProblem(const Board& board);
 void RefusePosition(const char* problem);
 
 // Sets the game board from a FEN, read as leniently as ReadFen reads; a position that cannot be
-// played is refused with one line and the game board stays as it was. False when refused or
-// when the text is no FEN at all (too short, which also leaves the board).
+// played, or a text too short to be one, is refused with one line and the game board stays as it
+// was. False when refused.
 bool SetGamePosition(const char* fen);
 void SetGameStart();
 // The game board was replaced in another way (mirrored): its history starts here.

@@ -19,6 +19,9 @@ namespace {
 // The tables start at 30.4 MB for the main table and 1.6 MB for the pawn table.
 constexpr int DefaultHashMegabytes = 32;
 
+// Placement, side, castling, en passant, fifty-move count and move number.
+constexpr int FenFields = 6;
+
 // Plays the move words of a position command from word n on. A word that is no legal move ends
 // the list: the moves before it stand, it and the rest are ignored, and one line says so.
 void PlayMoveWords(const char* line, int n) {
@@ -83,8 +86,10 @@ void SetoptionCommand(const char* line) {
     ForgetGames();
   } else if (OptionIs(line, "Threads")) {
     SetThreadsFromLine(line);
+  } else if (const std::string name = OptionName(line); name.empty()) {
+    Emit("info string setoption without an option name\n");
   } else {
-    EmitF("info string unknown option %s\n", OptionName(line).c_str());
+    EmitF("info string unknown option %s\n", name.c_str());
   }
 }
 
@@ -98,16 +103,19 @@ void PositionCommand(const char* line) {
     SetGameStart();
     PlayMoveWords(line, 3);
   } else if (how == "fen") {
-    // The FEN is the words up to "moves"; the reader ignores what follows its fields.
+    // The FEN is the words up to "moves", at most its six fields (fewer are defaulted).
     std::string fen;
     int n = 2;
     for (;; n++) {
       const std::string_view word = NthWord(line, n);
       if (word.empty() || word == "moves") break;
+      if (n - 2 == FenFields) return RefusePositionLine("the word after the FEN is not moves");
       if (!fen.empty()) fen += ' ';
       fen += word;
     }
     if (!SetGamePosition(fen.c_str())) return;
     PlayMoveWords(line, n + 1);
+  } else {
+    RefusePositionLine(how.empty() ? "no position given" : "startpos or fen expected");
   }
 }

@@ -11,23 +11,9 @@
 #include "shell/console.h"
 #include "shell/input.h"
 #include "shell/report.h"
+#include "tools/file_lines.h"
 
 namespace {
-
-// Reads one whole line of the file, its line end included; false at the end of the file.
-bool ReadFileLine(FILE* file, std::string& line) {
-  line.clear();
-  char chunk[4096];
-  while (fgets(chunk, sizeof chunk, file)) {
-    line += chunk;
-    if (line.back() == '\n') break;
-  }
-  return !line.empty();
-}
-
-bool IsBlank(const std::string& line) {
-  return line.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 struct EpdTotals {
   int tested = 0;
@@ -125,14 +111,17 @@ void EpdtestCommand(const char* line) {
   SoftLimitMs = HardLimitMs = !(ms > 0) ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
   EpdTotals totals;
   std::string epdLine;
-  while (ReadFileLine(file, epdLine)) {
-    if (IsBlank(epdLine)) continue;
-    for (char& c : epdLine)
-      if (c == '\t') c = ' ';
-    Emit(epdLine.c_str());
-    Emit("\n");
+  for (FileLineResult read; (read = ReadFileLine(file, epdLine, WorkMayGoOn)) != FileEnd;) {
+    if (read == FileStopped) break;
+    if (read == FileLine && IsBlankLine(epdLine)) continue;
     // A position that cannot be played is not searched; it counts as not solved.
-    const char* problem = ReadFen(GameBoard, epdLine.c_str()) ? PositionProblem(GameBoard) : "no position";
+    const char* problem = "a line of more than a megabyte";
+    if (read == FileLine) {
+      TabsToBlanks(epdLine);
+      Emit(epdLine.c_str());
+      Emit("\n");
+      problem = ReadFen(GameBoard, epdLine.c_str()) ? PositionProblem(GameBoard) : "no position";
+    }
     double time = HardLimitMs / 1000.0;
     if (problem) {
       EmitF("Position refused (%s): not solved\n", problem);
@@ -161,28 +150,29 @@ void LoadCommand(const char* line) {
   }
   const int wanted = WordToInt(NthWord(line, 2), 1);
   std::string text;
-  bool found = false, stopped = false;
-  for (int number = 1; wanted >= 1 && ReadFileLine(file, text); number++) {
-    if (number == wanted) {
-      found = true;
-      break;
-    }
-    // A long file can be left with "exit", "stop" or "quit".
+  FileLineResult read = FileEnd;
+  // A long file, or a long line, can be left with "exit", "stop" or "quit".
+  for (int number = 1; wanted >= 1; number++) {
+    read = ReadFileLine(file, text, WorkMayGoOn);
+    if (read == FileEnd || read == FileStopped || number == wanted) break;
     if (number % 4096 == 0 && !WorkMayGoOn()) {
-      stopped = true;
+      read = FileStopped;
       break;
     }
   }
   fclose(file);
-  if (stopped) return;
-  if (!found) {
+  if (read == FileStopped) return;
+  if (read == FileEnd) {
     Emit("Incorrect line number\n");
+    return;
+  }
+  if (read == FileLineTooLong) {
+    EmitF("Line %d is longer than %zu bytes: refused\n", wanted, MaxFileLineBytes);
     return;
   }
   if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   Emit(text.c_str());
   Emit("\n");
-  for (char& c : text)
-    if (c == '\t') c = ' ';
+  TabsToBlanks(text);
   SetGamePosition(text.c_str());
 }

@@ -2,11 +2,12 @@
 #include "tools/symmetry.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "board/perft.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "tools/file_lines.h"
 
 namespace {
 
@@ -28,13 +29,21 @@ void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool
     EmitF("Can't open file: %s\n", fileName);
     return;
   }
-  char line[4096];
-  while ((!mayGoOn || mayGoOn()) && std::fgets(line, sizeof line, file)) {
+  std::string line;
+  while (!mayGoOn || mayGoOn()) {
+    const FileLineResult read = ReadFileLine(file, line, mayGoOn);
+    if (read == FileEnd || read == FileStopped) break;
+    if (read == FileLineTooLong) {
+      EmitF("A line of more than %zu bytes skipped\n", MaxFileLineBytes);
+      continue;
+    }
+    if (IsBlankLine(line)) continue;
     // one line end only: a CR before the LF stays part of the line
-    const size_t length = std::strlen(line);
-    if (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[length - 1] = 0;
-    EmitF("%s\n", line);
-    ReadFen(board, line);
+    if (line.back() == '\n' || line.back() == '\r') line.pop_back();
+    Emit(line.c_str());
+    Emit("\n");
+    TabsToBlanks(line);
+    ReadFen(board, line.c_str());
     int e1 = 0, e2 = 0;
     if (!EvaluationIsSymmetric(board, e1, e2, evaluate)) {
       Emit("Incorrect evaluation:\n");

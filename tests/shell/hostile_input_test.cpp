@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ const RefusalCase Refusals[] = {
     {"pawn_on_the_last_rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on the first or last rank"},
     {"pawn_on_the_first_rank", "4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "pawn on the first or last rank"},
     {"side_not_to_move_in_check", "4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move is in check"},
+    {"too_short_for_a_position", "K k", "no position given"},
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -129,6 +131,34 @@ TEST(FileCommands, ExitEndsTheSymmetryTestOfAHugeFile) {
   std::filesystem::remove_all(dir);
 }
 
+// "exit" waiting when "load" or "mt" begins a long file ends it at its first look at the input;
+// a line too long for a position is refused, not cut.
+TEST(FileCommands, ExitEndsLoadAndMtAndOverlongLinesAreRefused) {
+  char pattern[] = "/tmp/tavin-files-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const std::string many = (dir / "many.fen").string(), wide = (dir / "wide.fen").string();
+  {
+    std::ofstream file(many);
+    for (int i = 0; i < 20000; i++) file << "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n";
+    std::ofstream(wide) << "4k3/8/8/8/8/8/8/R3K3 w - - 0 1 " << std::string(1100000, 'x') << "\n";
+  }
+  // The input stays open: its end would end the engine in the middle of the work.
+  EngineProcess engine;
+  engine.Send("load " + many + " 19999\nexit\nfen\nmt " + many + "\nexit\nping 1\n");
+  std::string out = engine.ReadUntil("pong 1\n");
+  EXPECT_EQ(out.find("Unknown command: exit"), std::string::npos) << "exit was taken by the file commands";
+  EXPECT_NE(out.find("\n" + StartFen + "\n"), std::string::npos) << "load was left before its line";
+  EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 10000) << "mt was left early";
+
+  engine.Send("load " + wide + " 1\nfen\nmt " + wide + "\nping 2\n");
+  out = engine.ReadUntil("pong 2\n");
+  EXPECT_EQ(out, "Line 1 is longer than 1048576 bytes: refused\n" + StartFen +
+                     "\nA line of more than 1048576 bytes skipped\npong 2\n");
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+  std::filesystem::remove_all(dir);
+}
+
 // "position" is read by words, blanks and tabs alike; a third word other than "moves" is refused.
 TEST(PositionLines, ReadByWords) {
   const std::string out = PipeSession(
@@ -137,6 +167,20 @@ TEST(PositionLines, ReadByWords) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("R3k3/8/8/8/8/8/8/4K3 b - - 1 1\n"), std::string::npos) << out;
+
+  // After the FEN's six fields the next word must be "moves" too; a line with no position or
+  // another kind of one is refused; each leaves the position as it was, with one line.
+  const std::string refused = PipeSession(
+      "position fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 xxx a1a8\nfen\nposition\nposition  \t\nposition foo moves e2e4\n"
+      "position fen\nfen\n");
+  EXPECT_NE(refused.find("info string position refused: the word after the FEN is not moves\n" + StartFen + "\n" +
+                         "info string position refused: no position given\n"
+                         "info string position refused: no position given\n"
+                         "info string position refused: startpos or fen expected\n"
+                         "info string illegal position (no position given) refused\n" +
+                         StartFen + "\n"),
+            std::string::npos)
+      << refused;
 }
 
 // Option names in any case, values clamped to the announced range, unknown names answered.
@@ -148,6 +192,10 @@ TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
   EXPECT_NE(out.find("info multipv 1 depth 1 "), std::string::npos) << "MultiPV 0 is taken as 1: " << out;
   EXPECT_NE(out.find("info multipv 2 depth 1 "), std::string::npos) << out;
   EXPECT_NE(out.find("info string unknown option Ponderous\n"), std::string::npos) << out;
+  EXPECT_NE(PipeSession("setoption\nsetoption name\nsetoption name  value 3\n")
+                .find("info string setoption without an option name\ninfo string setoption without an option name\n"
+                      "info string setoption without an option name\n"),
+            std::string::npos);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
 }
 

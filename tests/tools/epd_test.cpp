@@ -75,6 +75,17 @@ TEST_F(EpdFiles, RunSkipsBlankLinesRefusesBadPositionsAndRestoresTheGameBoard) {
   EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"), std::string::npos) << out;
 }
 
+// Each line is one position however long it is; a line too long to keep is refused and counted.
+TEST_F(EpdFiles, EachLineIsOnePositionHoweverLong) {
+  const std::string longId = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"" + std::string(9000, 'x') + "\";\n";
+  const std::string file = Write("long.epd", longId + std::string(1100000, 'y') + "\n" + MateLine);
+  const std::string out = Run("epdtest " + file + " 0.2 1\n", "Score: 2 / 3\n");
+  EXPECT_NE(out.find(longId + "\n"), std::string::npos) << "echoed whole";
+  EXPECT_NE(out.find("Score: 1 / 1\n"), std::string::npos) << out.substr(0, 200);
+  EXPECT_NE(out.find("\nPosition refused (a line of more than a megabyte): not solved\n\nScore: 1 / 2\n"), std::string::npos);
+  EXPECT_NE(out.find("Score: 2 / 3\n"), std::string::npos);
+}
+
 TEST_F(EpdFiles, FileErrors) {
   EXPECT_NE(Run("epdtest\nping 1\n", "pong 1").find("usage: epdtest <file.epd> <seconds>\n"), std::string::npos);
   EXPECT_NE(Run("epdtest /nonexistent/x.epd\nping 1\n", "pong 1").find("Unable to open file: /nonexistent/x.epd\n"),

@@ -69,6 +69,19 @@ TEST_F(SymmetryTest, FileTestStopsAtTheFirstAsymmetricPosition) {
   EXPECT_EQ(board.side, Black);  // the last position read, mirrored
 }
 
+// Each line is taken whole, however long: a long tail stays with its position, and the asymmetric
+// position after it is still found. Blank lines are skipped; tabs separate the fields.
+TEST_F(SymmetryTest, FileTestTakesEachLineWholeAndSkipsBlankOnes) {
+  const std::string tail(5000, 'x');
+  const std::string path = WriteTempFile(("4k3/8/8/8/8/8/8/R3K3 w - - 0 1 " + tail + "\n\n  \t\n" +
+                                          "4k3/R7/8/8/8/8/8/4K3\tw - - 0 1\n").c_str());
+  testing::internal::CaptureStdout();
+  MirrorTestFile(board, path.c_str(), ForgetsBlackSeventh);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "4k3/8/8/8/8/8/8/R3K3 w - - 0 1 " + tail +
+                                                        "\n4k3/R7/8/8/8/8/8/4K3\tw - - 0 1\n"
+                                                        "Incorrect evaluation:\ne1 = 678\ne2 = 658\n");
+}
+
 TEST_F(SymmetryTest, FileTestOverTheSuitesPrintsOnlyThePositions) {
   for (const char* name : {"perftsuite.epd", "wac.epd", "bk.epd"}) {
     const std::string path = std::string(TAVIN_TEST_DATA) + "/" + name;
