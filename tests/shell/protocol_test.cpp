@@ -260,11 +260,15 @@ TEST(PendingLines, PingDuringAThinkIsAnsweredAfterTheMove) {
   EngineProcess engine;
   engine.Send("xboard\nst 0.5\ngo\n");
   engine.ReadUntil("\t", 5000);
-  engine.Send("ping 6\nboard\n");
-  const std::string out = ReadThrough(engine, "pong 6\n", "\n", 5000);
+  engine.Send("ping 6\nfen\nping 7\n");
+  const std::string out = engine.ReadUntil("pong 7\n", 5000);
   const size_t move = out.find("\nmove ");
   ASSERT_NE(move, std::string::npos) << out;
-  EXPECT_GT(out.find("pong 6\n"), move) << "answered after the move: " << out;
+  // In their order, after the move, and the FEN is the position the move made.
+  const size_t pong = out.find("pong 6\n"), fen = out.find(" b KQkq "), last = out.find("pong 7\n");
+  EXPECT_NE(pong, std::string::npos) << out;
+  EXPECT_GT(pong, move) << "answered after the move: " << out;
+  EXPECT_TRUE(pong < fen && fen < last && last != std::string::npos) << out;
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(), 0);
 }
@@ -275,6 +279,14 @@ TEST(PendingLines, NewResultAndForceDuringAThinkAreCarriedOut) {
   engine.ReadUntil("\t", 5000);
   engine.Send("new\nfen\n");
   std::string out = engine.ReadUntil(" 0 1\n", 5000);
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  EXPECT_NE(out.find(StartFen + "\n"), std::string::npos) << "the board is reset: " << out;
+
+  // "result" ends the game: no move, and the board is set up for the next one.
+  engine.Send("d2d4\n");
+  engine.ReadUntil("\t", 5000);
+  engine.Send("result 1-0 {White resigns}\nfen\n");
+  out = engine.ReadUntil(" 0 1\n", 5000);
   EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
   EXPECT_NE(out.find(StartFen + "\n"), std::string::npos) << "the board is reset: " << out;
 
@@ -319,10 +331,23 @@ TEST(PendingLines, QuitAndStopEndADeepPerftAtOnce) {
   std::string out = engine.ReadUntil("readyok\n", 3000);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << "stopped, then the kept line: " << out;
   EXPECT_EQ(out.find("Nodes"), std::string::npos) << out;
+  // "exit" stops it as "stop" does, inside the first root move's count (a minute's work).
+  engine.Send("perft 9\n");
+  engine.ReadUntil("\n", 2000);
+  engine.Send("fen\nexit\nping 3\n");
+  out = engine.ReadUntil("pong 3\n", 3000);
+  EXPECT_EQ(out, StartFen + "\npong 3\n") << "no root move finished; the kept line, then the next one";
   engine.Send("perft 9\n");
   engine.ReadUntil("\n", 2000);
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(2000), 0);
+
+  // The end of input ends the engine too, with nothing left to carry out.
+  EngineProcess alone;
+  alone.Send("perft 9\n");
+  alone.ReadUntil("\n", 2000);
+  alone.CloseInput();
+  EXPECT_EQ(alone.Wait(2000), 0);
 }
 
 TEST(Console, AMoveAtThePromptIsAnswered) {
