@@ -135,8 +135,10 @@ TEST(CommandLoop, LongLinesArriveWhole) {
   std::string game = "position startpos moves";
   for (int i = 0; i < 250; i++) game += " g1f3 g8f6 f3g1 f6g8";
   const std::string junk(5000, 'x');
-  const std::string out = PipeSession(junk + "\n" + game + " e2e4\nfen\n");
+  // The tail of a long line is no command of its own: "quit" there does not end the engine.
+  const std::string out = PipeSession(junk + "\n" + game + " e2e4\nfen\nlist" + std::string(5000, ' ') + "quit\nrep\n");
   EXPECT_NE(out.find("Unknown command: " + junk + "\n"), std::string::npos);
+  EXPECT_NE(out.find(" -- total 20 moves\ntotal = "), std::string::npos) << out.substr(out.size() - 300);
   EXPECT_NE(out.find("\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 501\n"), std::string::npos)
       << out.substr(0, 300);
   EXPECT_EQ(out.find("bestmove"), std::string::npos) << "no piece of the line runs as a command of its own";
@@ -165,6 +167,41 @@ TEST(CommandLoop, EndOfInputEndsAtOnceWithCodeZero) {
   engine.ReadUntil("0 1\n");
   engine.CloseInput();
   EXPECT_EQ(engine.Wait(3000), 0);
+}
+
+// For a person: the usage and the version on the command line (no banner, nothing read), the
+// list of commands, and at the console the result of a game that has ended: the mating move
+// (trailing blanks and all) is claimed and not answered, and "go" claims it again.
+TEST(Console, UsageVersionHelpAndTheResultOfAGame) {
+  int code = -1;
+  std::string out = PipeSession("fen\n", {"--help"}, "", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out.rfind("usage: tavin ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n  --version "), std::string::npos) << out;
+  EXPECT_EQ(out.find("rnbqkbnr"), std::string::npos) << out;
+  code = -1;
+  EXPECT_EQ(PipeSession("fen\n", {"-hash", "8", "--version"}, "", &code), "Tavin 5.8.5 QZ (16-July-2008)\n");
+  EXPECT_EQ(code, 0);
+
+  EngineProcess engine({}, true);
+  engine.ReadUntil("White(1): ");
+  engine.Send("help \n");
+  out = engine.ReadUntil("White(1): ");
+  for (const char* word : {"go", "force", "new", "undo", "setboard", "st", "sd", "time", "analyze", "board", "list",
+                           "eval", "mirror", "perft", "epdtest", "load", "mt", "xboard", "help", "quit"})
+    EXPECT_NE(out.find(std::string("\n  ") + word), std::string::npos) << word << " is listed: " << out;
+  EXPECT_EQ(out.find("Unknown command"), std::string::npos) << out;
+
+  engine.Send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1  \na1a8   \n");
+  out = engine.ReadUntil("Black(1): ");
+  EXPECT_NE(out.find("1-0 {White mates}\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("move "), std::string::npos) << out;
+  engine.Send("go\n");
+  out = engine.ReadUntil("Black(1): ");
+  EXPECT_NE(out.find("1-0 {White mates}\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("move "), std::string::npos) << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST(CommandLoop, EndOfInputAtTheTerminal) {
