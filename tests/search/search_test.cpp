@@ -225,6 +225,8 @@ TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
   uint64_t worst = 0;
   for (uint64_t budget : {1u, 700u, 1025u, 5000u, 33333u, 250000u}) {
     SetUp();
+    // Only the count may end the think, also in a slow build.
+    SoftLimitMs = HardLimitMs = 600000;
     Board game = start;
     Limits.nodes = budget;
     testing::internal::CaptureStdout();
@@ -232,7 +234,7 @@ TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
     testing::internal::GetCapturedStdout();
     const uint64_t nodes = NodeCount + QNodeCount;
     EXPECT_GE(nodes, budget);
-    worst = std::max(worst, nodes - budget); printf("MEASURE %llu %llu\n", (unsigned long long)budget, (unsigned long long)(nodes - budget));
+    worst = std::max(worst, nodes - budget);
     EXPECT_EQ(game.undoCount, 1) << "a move is played";
     EXPECT_EQ(Limits.nodes, UINT64_MAX) << "the budget holds for one think only";
   }
