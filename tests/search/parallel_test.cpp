@@ -1,8 +1,11 @@
 // The parallel search: helpers that find the same answers, node counts over every thread, one
 // thread that is still the same search, the Threads option's range, and hash moves from a table
-// that other threads write.
+// that other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "helpers.h"
@@ -12,6 +15,20 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
+
+// Every allocation of the program through operator new, counted while CountAllocations is set
+// (by any thread: the helpers' allocations count too).
+std::atomic<bool> CountAllocations{false};
+std::atomic<uint64_t> Allocations{0};
+
+void* operator new(size_t size) {
+  if (CountAllocations.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+// Kept out of line: inlined, the compiler would take the free of memory from new for a mismatch.
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -129,6 +146,21 @@ TEST_F(ParallelSearchTest, AHashMoveIsPlayedOnlyWhenLegal) {
     EXPECT_TRUE(IsLegalMove(board, result.line.moves[0])) << MoveText(result.line.moves[0]);
     EXPECT_LT(result.score, 999);
   }
+}
+
+// The threads and their state are made when the count is set: searches on them, with a node
+// budget stopping them or with every depth completed, allocate nothing.
+TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
+  SetThreadCount(4);
+  FreshSearch(MiddleGame, 4);
+  Allocations = 0;
+  CountAllocations = true;
+  SearchFixedDepth(FromFen(MiddleGame), 6);
+  Limits.nodes = 300000;
+  SearchFixedDepth(FromFen("2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1"), MaxPly - 1);
+  CountAllocations = false;
+  EXPECT_EQ(Allocations, 0u);
+  EXPECT_GE(SearchNodes(), 300000u) << "the budget search ran";
 }
 
 }  // namespace
