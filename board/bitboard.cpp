@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 Bitboard SquareMask[64];
 Bitboard NorthFile[64];
@@ -24,6 +29,7 @@ Bitboard RookAttackTable[64][4096];
 uint8_t BishopAttackCount[64][512];
 uint8_t RookReachWeight[64][4096];
 bool HasPopcntInstruction = false;
+bool SliderIndexByExtract = false;
 
 // Entry (fold x 0x78291ACF) >> 26 of the single-bit set of bit b holds the square 63 - b.
 const uint8_t LsbTable[64] = {
@@ -188,20 +194,44 @@ void InitTables() {
     BlackPawnSquare[s] = PawnSquareRegion(SouthFile[s] | SquareBit(s), 7 - Row(s));
   }
 
-  // Every subset of each mask once (the carry-rippler walk); the indices that a full count of
-  // 512 or 4096 would add only repeat these occupancies. The counts follow the attack sets slot
-  // by slot, so an unwritten slot counts 0 like its set.
+  SelectSliderIndex(HasFastExtract());
+}
+
+bool HasFastExtract() {
+#if defined(__x86_64__) && !defined(TAVIN_PORTABLE)
+  if (!__builtin_cpu_supports("bmi2")) return false;
+  // AMD (and Hygon) processors before family 19h (Zen 3) run pext in microcode, slower than the
+  // multiply it would replace.
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return false;
+  char vendor[12];
+  std::memcpy(vendor, &ebx, 4), std::memcpy(vendor + 4, &edx, 4), std::memcpy(vendor + 8, &ecx, 4);
+  if (std::memcmp(vendor, "AuthenticAMD", 12) && std::memcmp(vendor, "HygonGenuine", 12)) return true;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  unsigned family = (eax >> 8) & 0xF;
+  if (family == 0xF) family += (eax >> 20) & 0xFF;
+  return family >= 0x19;
+#else
+  return false;
+#endif
+}
+
+void SelectSliderIndex(bool extract) {
+  SliderIndexByExtract = extract && HasFastExtract();
+  // Every subset of each mask once (the carry-rippler walk); under the magic index the slots
+  // that a full count of 512 or 4096 would add only repeat these occupancies. The counts follow
+  // the attack sets slot by slot, so an unwritten slot counts 0 like its set.
   for (int s = 0; s < 64; ++s) {
     const Bitboard ownFile = 0x8080808080808080ull >> File(s);
     Bitboard occupancy = 0;
     do {
-      const unsigned index = unsigned((occupancy * BishopMagic[s]) >> 55);
+      const unsigned index = BishopIndex(s, occupancy);
       BishopAttackTable[s][index] = SlideAttacks(s, occupancy, 1);
       BishopAttackCount[s][index] = uint8_t(PopCount(BishopAttackTable[s][index]));
       occupancy = (occupancy - BishopMask[s]) & BishopMask[s];
     } while (occupancy);
     do {
-      const unsigned index = unsigned((occupancy * RookMagic[s]) >> 52);
+      const unsigned index = RookIndex(s, occupancy);
       const Bitboard reach = SlideAttacks(s, occupancy, 0);
       RookAttackTable[s][index] = reach;
       RookReachWeight[s][index] = uint8_t(PopCount(reach) + PopCount(reach & ownFile));

@@ -55,6 +55,13 @@ extern const uint8_t LsbTable[64];
 // Builds every table above that is not constant data. Called once at start-up.
 void InitTables();
 
+// Whether this processor has a fast bit extract (BMI2 pext); false in the portable build.
+bool HasFastExtract();
+
+// Refills the slider tables for the written index (false) or the bit extract (true, only where
+// the processor has it). InitTables chooses by HasFastExtract; the tests switch between both.
+void SelectSliderIndex(bool extract);
+
 // Square of the least significant set bit, by a folded 32-bit multiply and a byte table: the
 // written form, which any processor runs. The set must not be empty.
 inline int LsbSquareFolded(Bitboard set) {
@@ -110,20 +117,57 @@ inline int PopCount(Bitboard set) {
 #endif
 }
 
+// Set by InitTables (or SelectSliderIndex) when the slider tables are indexed by the processor's
+// bit extract (BMI2 pext): only where the processor has it and runs it fast, which the AMD
+// processors before Zen 3 do not (they take tens of cycles for it).
+extern bool SliderIndexByExtract;
+
+// The mask's bits of the occupancy gathered into the low bits of the index, by the processor's
+// bit extract. Only called when SliderIndexByExtract is set.
+inline unsigned ExtractIndex(Bitboard occupancy, Bitboard mask) {
+#if defined(__BMI2__) && !defined(TAVIN_PORTABLE)
+  return unsigned(__builtin_ia32_pext_di(occupancy, mask));
+#elif defined(__x86_64__) && !defined(TAVIN_PORTABLE)
+  uint64_t index;
+  asm("pextq %2, %1, %0" : "=r"(index) : "r"(occupancy), "rm"(mask));
+  return unsigned(index);
+#else
+  (void)occupancy, (void)mask;
+  return 0;
+#endif
+}
+
+// The slot of the occupancy in a slider table: by the bit extract where it is fast, else by the
+// written form, the magic multiply and fixed shift. Both forms fill the same tables, each with
+// its own layout (see SelectSliderIndex).
+inline unsigned BishopIndex(int square, Bitboard occupancy) {
+#ifndef TAVIN_PORTABLE
+  if (SliderIndexByExtract) return ExtractIndex(occupancy, BishopMask[square]);
+#endif
+  return unsigned(((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55);
+}
+
+inline unsigned RookIndex(int square, Bitboard occupancy) {
+#ifndef TAVIN_PORTABLE
+  if (SliderIndexByExtract) return ExtractIndex(occupancy, RookMask[square]);
+#endif
+  return unsigned(((occupancy & RookMask[square]) * RookMagic[square]) >> 52);
+}
+
 inline Bitboard BishopAttacks(int square, Bitboard occupancy) {
-  return BishopAttackTable[square][((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55];
+  return BishopAttackTable[square][BishopIndex(square, occupancy)];
 }
 
 inline Bitboard RookAttacks(int square, Bitboard occupancy) {
-  return RookAttackTable[square][((occupancy & RookMask[square]) * RookMagic[square]) >> 52];
+  return RookAttackTable[square][RookIndex(square, occupancy)];
 }
 
 inline int BishopAttackSize(int square, Bitboard occupancy) {
-  return BishopAttackCount[square][((occupancy & BishopMask[square]) * BishopMagic[square]) >> 55];
+  return BishopAttackCount[square][BishopIndex(square, occupancy)];
 }
 
 inline int RookReachSize(int square, Bitboard occupancy) {
-  return RookReachWeight[square][((occupancy & RookMask[square]) * RookMagic[square]) >> 52];
+  return RookReachWeight[square][RookIndex(square, occupancy)];
 }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupancy) {

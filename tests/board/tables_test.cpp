@@ -140,29 +140,63 @@ Bitboard WalkAttacks(int square, Bitboard occupancy, bool rook) {
   return attacks;
 }
 
+// Both slot forms: the written magic index, and the processor's bit extract where it has it.
+// Each test refills the tables for the form it checks and leaves the start-up choice behind.
+class SliderIndexTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !HasFastExtract()) GTEST_SKIP() << "no fast bit extract on this processor";
+    SelectSliderIndex(GetParam());
+    ASSERT_EQ(SliderIndexByExtract, GetParam());
+  }
+  void TearDown() override { SelectSliderIndex(HasFastExtract()); }
+};
+
+void ExpectLookUpsMatchTheWalk(int s, Bitboard occupancy) {
+  const Bitboard file = 0x8080808080808080ull >> File(s);
+  const Bitboard rook = WalkAttacks(s, occupancy, true);
+  const Bitboard bishop = WalkAttacks(s, occupancy, false);
+  ASSERT_EQ(RookAttacks(s, occupancy), rook) << "square " << s << " occupancy " << occupancy;
+  ASSERT_EQ(BishopAttacks(s, occupancy), bishop) << "square " << s << " occupancy " << occupancy;
+  ASSERT_EQ(QueenAttacks(s, occupancy), rook | bishop);
+  // The mobility counts kept beside the sets: a rook's own file counts twice.
+  ASSERT_EQ(RookReachSize(s, occupancy), std::popcount(rook) + std::popcount(rook & file));
+  ASSERT_EQ(BishopAttackSize(s, occupancy), std::popcount(bishop));
+}
+
 // Every subset of every mask (and pieces off the mask) must find its own attack set, which
-// proves each multiplier free of harmful collisions under the fixed shifts.
-TEST(Magics, EveryOccupancyOfEverySquareLooksUpItsAttackSet) {
+// proves each multiplier free of harmful collisions under the fixed shifts, and the extract's
+// slots filled for every occupancy.
+TEST_P(SliderIndexTest, EveryOccupancyOfEverySquareLooksUpItsAttackSet) {
   const Bitboard noise = 0x8100000000000081u;
   for (int s = 0; s < 64; ++s) {
     for (int rook = 0; rook < 2; ++rook) {
       const Bitboard mask = rook ? RookMask[s] : BishopMask[s];
       Bitboard subset = 0;
       do {
-        const Bitboard occupancy = subset | (noise & ~SquareBit(s));
-        const Bitboard walked = WalkAttacks(s, occupancy, rook);
-        const Bitboard got = rook ? RookAttacks(s, occupancy) : BishopAttacks(s, occupancy);
-        ASSERT_EQ(got, walked) << "square " << s << " rook " << rook;
-        // The mobility counts kept beside the sets: a rook's own file counts twice.
-        const Bitboard file = 0x8080808080808080ull >> File(s);
-        if (rook)
-          ASSERT_EQ(RookReachSize(s, occupancy), std::popcount(walked) + std::popcount(walked & file));
-        else
-          ASSERT_EQ(BishopAttackSize(s, occupancy), std::popcount(walked));
+        ExpectLookUpsMatchTheWalk(s, subset | (noise & ~SquareBit(s)));
+        if (HasFatalFailure()) return;
         subset = (subset - mask) & mask;
       } while (subset);
     }
   }
 }
+
+// Random boards of every density, the slider's own square occupied or not.
+TEST_P(SliderIndexTest, RandomOccupanciesLookUpTheirAttackSets) {
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  auto next = [&x] { return x ^= x << 13, x ^= x >> 7, x ^= x << 17; };
+  for (int i = 0; i < 200000; ++i) {
+    Bitboard occupancy = next();
+    for (int thin = i % 4; thin > 0; --thin) occupancy &= next();
+    ExpectLookUpsMatchTheWalk(i % 64, occupancy);
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SliderIndexTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& form) {
+                           return std::string(form.param ? "BitExtract" : "MagicMultiply");
+                         });
 
 }  // namespace
