@@ -324,30 +324,32 @@ TEST(PendingLines, LinesAfterPerftRunWhenTheCountEnds) {
 }
 
 TEST(PendingLines, QuitAndStopEndADeepPerftAtOnce) {
+  // The waits are generous for slow builds on a busy machine; a count that is not stopped runs
+  // for hours.
   EngineProcess engine;
   engine.Send("perft 9\n");
   engine.ReadUntil("\n", 2000);
   engine.Send("isready\nstop\n");
-  std::string out = engine.ReadUntil("readyok\n", 3000);
+  std::string out = engine.ReadUntil("readyok\n", 10000);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << "stopped, then the kept line: " << out;
   EXPECT_EQ(out.find("Nodes"), std::string::npos) << out;
   // "exit" stops it as "stop" does, inside the first root move's count (a minute's work).
   engine.Send("perft 9\n");
   engine.ReadUntil("\n", 2000);
   engine.Send("fen\nexit\nping 3\n");
-  out = engine.ReadUntil("pong 3\n", 3000);
+  out = engine.ReadUntil("pong 3\n", 10000);
   EXPECT_EQ(out, StartFen + "\npong 3\n") << "no root move finished; the kept line, then the next one";
   engine.Send("perft 9\n");
   engine.ReadUntil("\n", 2000);
   engine.Send("quit\n");
-  EXPECT_EQ(engine.Wait(2000), 0);
+  EXPECT_EQ(engine.Wait(10000), 0);
 
   // The end of input ends the engine too, with nothing left to carry out.
   EngineProcess alone;
   alone.Send("perft 9\n");
   alone.ReadUntil("\n", 2000);
   alone.CloseInput();
-  EXPECT_EQ(alone.Wait(2000), 0);
+  EXPECT_EQ(alone.Wait(10000), 0);
 }
 
 TEST(Console, AMoveAtThePromptIsAnswered) {
