@@ -25,8 +25,10 @@ void AnalysePosition() {
   if (!UciMode) PrintPositionEcho(position);
   const ParallelRun run(position);
 
+  // A position without a legal move has nothing to show beyond its first report.
+  const int lastDepth = HasLegalMove(position) ? 63 : 1;
   int alpha = -InfScore, beta = InfScore;
-  for (IterationDepth = 1; IterationDepth < 64; IterationDepth++) {
+  for (IterationDepth = 1; IterationDepth <= lastDepth; IterationDepth++) {
     const int score = SearchRoot(position, alpha, beta, IterationDepth);
     if (StopRequest != StopNone) break;
     if (score <= alpha) {

@@ -169,6 +169,16 @@ TEST(Xboard, AnalysisFollowsTheGameUntilExit) {
   EXPECT_NE(out.find("\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\npong 3\n"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("\nmove "), std::string::npos) << "no move of its own during the analysis: " << out;
+
+  // The mating move is claimed, and the mated position gets one report, not one a depth.
+  engine.Send("force\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nanalyze\na1a8\n");
+  out = engine.ReadUntil("\n  1   -100000 ", 5000);
+  EXPECT_NE(out.find("1-0 {White mates}\n"), std::string::npos) << out;
+  engine.Send("ping 4\n");
+  out = engine.ReadUntil("pong 4\n", 5000);
+  EXPECT_EQ(out.find("\n  2 "), std::string::npos) << out;
+  engine.Send("exit\nquit\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 // xboard hears what it can read: "Illegal move: ", "Error (unknown command): ", mates as
