@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "eval/pawns.h"
@@ -126,7 +127,19 @@ void SetThreadCount(int32_t count) {
     RunNumber = 0;
     BusyHelpers = 0;
   }
-  for (int32_t i = 0; i < HelperCount; i++) Helpers[i].thread = std::thread(HelperMain, i + 1, PawnEntryCount);
+  for (int32_t i = 0; i < HelperCount; i++) {
+    try {
+      Helpers[i].thread = std::thread(HelperMain, i + 1, PawnEntryCount);
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a process limit, the address space): the search runs
+      // on those it gave.
+      EmitF("%sonly %d of %d threads could be started\n", UciMode ? "info string " : "", int(i + 1),
+            int(count));
+      HelperCount = i;
+      ThreadCount = i + 1;
+      break;
+    }
+  }
 }
 
 void SetThreadsOption(int32_t requested) {

@@ -12,7 +12,8 @@ constexpr int32_t MaxThreads = 256;
 extern int32_t ThreadCount;
 
 // Makes or ends helper threads so that count threads search; the pawn tables of new helpers get
-// this thread's size. Never called while a search runs.
+// this thread's size. When the system refuses a thread, the count is what it gave, with a line
+// that says so. Never called while a search runs.
 void SetThreadCount(int32_t count);
 
 // The Threads option: clamps the value to 1..MaxThreads with a one-line message, and applies it at

@@ -3,8 +3,12 @@
 // that other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -17,16 +21,16 @@
 #include "shell/console.h"
 
 // Every allocation of the program through operator new, counted while CountAllocations is set
-// (by any thread: the helpers' allocations count too).
+// (by any thread: the helpers' allocations count too). All kept out of line: inlined, the
+// compiler would take the free of memory from new for a mismatch.
 std::atomic<bool> CountAllocations{false};
 std::atomic<uint64_t> Allocations{0};
 
-void* operator new(size_t size) {
+[[gnu::noinline]] void* operator new(size_t size) {
   if (CountAllocations.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* memory = std::malloc(size ? size : 1)) return memory;
   throw std::bad_alloc();
 }
-// Kept out of line: inlined, the compiler would take the free of memory from new for a mismatch.
 [[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
 [[gnu::noinline]] void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
@@ -161,6 +165,36 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
   CountAllocations = false;
   EXPECT_EQ(Allocations, 0u);
   EXPECT_GE(SearchNodes(), 300000u) << "the budget search ran";
+}
+
+// A system that gives fewer threads than asked for (a container's process limit, an address
+// space too small for their stacks) leaves the engine searching on those it gave, with a line
+// that says so, instead of ending it. Run in a child process: the limit stays there.
+[[noreturn]] void SearchUnderAnAddressSpaceLimit() {
+  // Room for a few more thread stacks than the process has now, and not for 64.
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t room = rlim_t(pages) * 4096 + (rlim_t(48) << 20);
+  const rlimit limit{room, room};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  testing::internal::CaptureStdout();
+  SetThreadCount(64);
+  const std::string said = testing::internal::GetCapturedStdout();
+  const bool fewer = ThreadCount > 1 && ThreadCount < 64;
+  const SearchResult result = SearchFixedDepth(FromFen(MiddleGame), 5);
+  SetThreadCount(1);
+  std::fprintf(stderr, "%s", said.c_str());
+  std::_Exit(fewer && result.line.count > 0 ? 0 : 1);
+}
+
+TEST(ThreadsRefused, TheSearchRunsOnTheThreadsTheSystemGives) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address space limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SearchUnderAnAddressSpaceLimit(), testing::ExitedWithCode(0),
+              "^info string only [0-9]+ of 64 threads could be started\n$");
+#endif
 }
 
 }  // namespace
