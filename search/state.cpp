@@ -12,6 +12,7 @@ constinit thread_local PvLine PvTable[PvCapacity];
 constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
 std::atomic<int32_t> MultiPV = 1;
 int PonderOption = 0;
+MoveCode ExpectedReplyMove = 0;
 SearchLimitSet Limits;
 
 int32_t SoftLimitMs = 2000;

@@ -49,8 +49,11 @@ extern PvLine BestPv;
 extern constinit thread_local PvLine PvTable[PvCapacity];
 extern constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
 extern std::atomic<int32_t> MultiPV;
-// The UCI "Ponder" option: the answer names the reply it expects, for the front end to ponder on.
+// Pondering: the UCI "Ponder" option (the answer names the reply it expects, for the front end to
+// ponder on), or xboard's "hard" (the engine ponders on that reply itself after its move).
 extern int PonderOption;
+// The reply that the last think expects to the move it played (0: none known, or pondering off).
+extern MoveCode ExpectedReplyMove;
 
 // What ends a search besides the time budget and "stop". A UCI go line sets them for the think
 // it starts, and the think puts them back to none when it ends; tools give a fixed-depth search
@@ -61,9 +64,11 @@ struct SearchLimitSet {
   uint64_t nodes = UINT64_MAX;  // answer once this many nodes are searched
   int32_t nodesReached = 0;     // set by the poll when it stopped the search at the node budget
   int32_t infinite = 0;         // the answer waits for "stop"
-  int32_t pondering = 0;        // as infinite, until "ponderhit" starts the budget below
-  int32_t ponderSoftMs = 0;     // the budget that counts from the ponderhit
-  int32_t ponderHardMs = 0;
+  int32_t pondering = 0;        // as infinite, and no time limit, until the ponderhit
+  MoveCode ponderMove = 0;      // xboard: the opponent's move the pondering expects
+  // The time budget counts from this many milliseconds after the search start: below 0 for a go
+  // line that arrived before its search began, above 0 from a ponderhit.
+  int32_t budgetStartMs = 0;
   int32_t rootMoveCount = 0;    // "searchmoves": the root tries only these (0: every move)
   MoveCode rootMoves[MaxMoves];
 };

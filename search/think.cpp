@@ -57,12 +57,13 @@ MoveCode ExpectedReply(const Board& position, MoveCode move) {
   return reply != 0 && IsLegalMove(after, reply) ? reply : 0;
 }
 
-// Under "go infinite", and while pondering, the answer waits for "stop" or "ponderhit" (or
-// "quit", which ends the process in the poll).
+// Under "go infinite", and while pondering, the answer waits for "stop" or the ponderhit (or
+// "quit", which ends the process in the poll; an xboard pondering also ends without a move on
+// any line but its expected move and the clock).
 void WaitForAnswer() {
   // A node budget already spent must not end the wait at once.
   Limits.nodes = UINT64_MAX;
-  while (StopRequest == StopNone && (Limits.infinite || Limits.pondering)) {
+  while (StopRequest == StopNone && (Limits.pondering || (UciMode && Limits.infinite))) {
     PollInput();
     if (StopRequest != StopNone) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -70,6 +71,7 @@ void WaitForAnswer() {
 }
 
 void RunThink(Board& game) {
+  ExpectedReplyMove = 0;
   BeginSearchRun(ModeThink);
   Board position = game;
   if (!UciMode) PrintPositionEcho(position);
@@ -91,7 +93,9 @@ void RunThink(Board& game) {
     if (score > alpha && score < beta) {
       alpha = score - AspirationMargin;
       beta = score + AspirationMargin;
-      if (NowMs() - SearchStartTicks >= SoftLimitMs) StopRequest = StopMoveNow;
+      // The soft limit is not in force while the search still ponders.
+      if (!Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= SoftLimitMs)
+        StopRequest = StopMoveNow;
     } else {
       mark = score <= alpha ? "?" : "!";
       alpha = -InfScore;
@@ -104,8 +108,9 @@ void RunThink(Board& game) {
     if (mateFound) break;
   }
 
-  // A search that ran out of depth, mates or nodes still answers only when told to.
-  const bool waits = UciMode && (Limits.infinite || Limits.pondering);
+  // A search that ran out of depth, mates or nodes still answers only when told to. (Outside
+  // UCI only the pondering waits: "go infinite" typed there is a long think.)
+  const bool waits = Limits.pondering || (UciMode && Limits.infinite);
   if (waits && StopRequest == StopMoveNow && Limits.nodesReached) StopRequest = StopNone;
   if (waits && StopRequest == StopNone) WaitForAnswer();
   if (StopRequest == StopAbort) return;
@@ -118,7 +123,8 @@ void RunThink(Board& game) {
     return;
   }
   if (bestMove == 0) bestMove = FallbackMove(position);
-  PrintBestMove(bestMove, PonderOption ? ExpectedReply(position, bestMove) : 0);
+  ExpectedReplyMove = PonderOption ? ExpectedReply(position, bestMove) : 0;
+  PrintBestMove(bestMove, ExpectedReplyMove);
   PlayGameMove(game, bestMove);
 }
 

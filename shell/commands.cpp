@@ -42,13 +42,13 @@ const CommandEntry CommandTable[] = {
     {"cores", 5, NothingCommand},
     {"debug", 5, NothingCommand},
     {"draw", 4, NothingCommand},
-    {"easy", 4, NothingCommand},
+    {"easy", 4, EasyCommand},
     {"epdtest", 3, EpdtestCommand},
     {"eval", 1, EvalCommand},
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},
     {"go", 2, GoCommand},
-    {"hard", 4, NothingCommand},
+    {"hard", 4, HardCommand},
     {"help", 4, HelpCommand},
     {"hint", 4, NothingCommand},
     {"isready", 7, IsreadyCommand},
@@ -116,6 +116,7 @@ void PlayEnteredMove(const char* line, MoveCode move) {
   if (!UciMode && ClaimGameEnd()) return;
   if (ForceMode || AnalysisRunning) return;
   ThinkAndClaim();
+  PonderAfterMove();
 }
 
 }  // namespace

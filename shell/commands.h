@@ -19,6 +19,11 @@ bool HandleLine(const char* line);
 
 // Thinks on the game board and, outside UCI mode, claims the end of the game that its move made.
 void ThinkAndClaim();
+// After the engine's move in an xboard game with pondering on ("hard"): ponders on the reply it
+// expects, and goes on pondering after each move that the pondering turned into; returns when the
+// opponent's move differs (it waits in the pending lines), on any other command and at the end
+// of the game. Does nothing when pondering is off or no reply is expected.
+void PonderAfterMove();
 
 // On while the analysis runs: a move entered then is played without a reply, and the analysis
 // goes on from the new position.
@@ -35,6 +40,8 @@ void ResultCommand(const char* line);
 void SetboardCommand(const char* line);
 void PingCommand(const char* line);
 void AnalyzeCommand(const char* line);
+void HardCommand(const char* line);
+void EasyCommand(const char* line);
 
 // Handlers of the UCI commands.
 void UciCommand(const char* line);

@@ -8,6 +8,7 @@
 #include "search/think.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/input.h"
 #include "shell/poll.h"
 
 namespace {
@@ -82,13 +83,10 @@ void GoCommand(const char* line) {
     soft = hard = NoTimeLimitMs;
   }
   if (limits.infinite) soft = hard = InfiniteMs;
-  // Only a UCI front end answers the pondering with "ponderhit" or "stop".
-  if (ponder && UciMode) {
-    limits.pondering = 1;
-    limits.ponderSoftMs = soft;
-    limits.ponderHardMs = hard;
-    soft = hard = NoTimeLimitMs;
-  }
+  // Only a UCI front end answers the pondering with "ponderhit" or "stop"; the budget then counts
+  // from the ponderhit, else from the arrival of the go line.
+  if (ponder && UciMode) limits.pondering = 1;
+  else limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
 
   const int32_t clockSoft = SoftLimitMs;
   const int32_t clockHard = HardLimitMs;
@@ -98,4 +96,6 @@ void GoCommand(const char* line) {
   ThinkAndClaim();
   SoftLimitMs = clockSoft;
   HardLimitMs = clockHard;
+  // Outside the budget of this go line: the pondering thinks on the clock.
+  PonderAfterMove();
 }

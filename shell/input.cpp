@@ -22,8 +22,16 @@ char InputBuffer[1 << 16];
 size_t BufferStart = 0;
 size_t BufferEnd = 0;
 bool InputClosed = false;
+// The clock (NowMs) when the buffer was last filled, and when the last line read had arrived.
+int32_t FillTicks = 0;
+int32_t LineArrivalTicks = 0;
+int32_t CommandLineTicks = 0;
 
-std::deque<std::string> PendingLines;
+struct PendingLine {
+  std::string text;
+  int32_t arrivalTicks;
+};
+std::deque<PendingLine> PendingLines;
 
 // Refills the buffer with one read; false at the end of input.
 bool FillInput() {
@@ -33,6 +41,7 @@ bool FillInput() {
     const ssize_t got = read(STDIN_FILENO, InputBuffer, sizeof InputBuffer);
     if (got > 0) {
       BufferEnd = size_t(got);
+      FillTicks = NowMs();
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -90,6 +99,7 @@ InputResult ReadInputLine(std::string& line) {
     lineEnd = newline != nullptr;
   }
   if (!anything) return InputEnd;
+  LineArrivalTicks = FillTicks;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.size() > MaxInputLineBytes) {
     line.clear();
@@ -102,18 +112,25 @@ InputResult ReadInputLine(std::string& line) {
   return InputLine;
 }
 
-void KeepPendingLine(const std::string& line) { PendingLines.push_back(line); }
+void KeepPendingLine(const std::string& line) { PendingLines.push_back({line, LineArrivalTicks}); }
 
 bool HasPendingLines() { return !PendingLines.empty(); }
 
 void DropPendingLines() { PendingLines.clear(); }
 
 InputResult NextCommandLine(std::string& line) {
-  if (PendingLines.empty()) return ReadInputLine(line);
-  line = std::move(PendingLines.front());
+  if (PendingLines.empty()) {
+    const InputResult read = ReadInputLine(line);
+    CommandLineTicks = LineArrivalTicks;
+    return read;
+  }
+  line = std::move(PendingLines.front().text);
+  CommandLineTicks = PendingLines.front().arrivalTicks;
   PendingLines.pop_front();
   return InputLine;
 }
+
+int32_t CommandLineArrivalMs() { return CommandLineTicks; }
 
 bool InputHasEnded() { return InputClosed && BufferStart == BufferEnd; }
 

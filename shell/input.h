@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A longer line is read to its end and refused as a whole, with one message.
@@ -29,6 +30,10 @@ void DropPendingLines();
 
 // The command loop's next line: the oldest pending line, else the next line of standard input.
 InputResult NextCommandLine(std::string& line);
+// When the line last handed out by NextCommandLine arrived: the clock (NowMs) of the read that
+// brought its end in, which may be well before the line's turn came (a "go" behind a "position"
+// with a long move list, or a line kept during a search). A time limit counts from then.
+int32_t CommandLineArrivalMs();
 
 // True once the end of standard input has been read.
 bool InputHasEnded();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/makemove.h"
+#include "board/move.h"
 #include "board/perft.h"
 #include "search/state.h"
 #include "search/threads.h"
@@ -59,9 +61,25 @@ void KeepAction(const char* line) { KeepPendingLine(line); }
 void PonderhitAction(const char*) {
   if (!Limits.pondering) return;
   Limits.pondering = 0;
-  const int64_t elapsed = NowMs() - SearchStartTicks;
-  SoftLimitMs = ClampToInt32(elapsed + Limits.ponderSoftMs);
-  HardLimitMs = ClampToInt32(elapsed + Limits.ponderHardMs);
+  Limits.budgetStartMs = NowMs() - SearchStartTicks;
+}
+
+// xboard pondering: the opponent's move, or any other line. The expected move is played on the
+// game board, and the pondering goes on as the think on the clock, counted from its arrival; any
+// other line ends the pondering without a move and is left to the command loop (a move is then
+// played there and thought about anew).
+void PonderLineAction(const char* line) {
+  const MoveCode move = ParseMove(GameBoard, line);
+  if (move == 0 || move != Limits.ponderMove) return AbortAndKeepAction(line);
+  PlayGameMove(GameBoard, move);
+  PonderhitAction(line);
+}
+// The clock words leave the pondering running; "time" sets the budget that counts from the hit.
+void PonderClockAction(const char* line) { TimeCommand(line); }
+// xboard asks during the opponent's turn for the move the engine expects.
+void PonderHintAction(const char*) {
+  char text[MoveTextSize];
+  EmitF("Hint: %s\n", MoveToText(Limits.ponderMove, text));
 }
 
 struct PollEntry {
@@ -81,6 +99,10 @@ const PollEntry ThinkTable[] = {
     {"stop", 4, MoveNowAction},       {"new", 3, AbortAndKeepAction},   {"result", 6, AbortAndKeepAction},
     {"force", 5, AbortAndKeepAction}, {"setoption", 8, OptionAction},   {"ponderhit", 9, PonderhitAction},
     {"", 0, KeepAction},
+};
+const PollEntry PonderTable[] = {
+    {"quit", 1, QuitAction},   {"time", 4, PonderClockAction}, {"otim", 4, NothingAction},
+    {"hard", 4, NothingAction}, {"hint", 4, PonderHintAction}, {"", 0, PonderLineAction},
 };
 const PollEntry EpdTestTable[] = {
     {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction}, {"exit", 2, AbortAction},
@@ -105,6 +127,8 @@ void InputEndedDuringSearch() {
   if (SearchMode == ModeAnalyze) {
     StopRequest = StopAbort;
     AnalysisRestart = 0;
+  } else if (SearchMode == ModeThink && Limits.ponderMove != 0 && Limits.pondering) {
+    StopRequest = StopAbort;  // an xboard pondering has no move to give
   } else if (SearchMode == ModeThink && (Limits.infinite || Limits.pondering)) {
     StopRequest = StopMoveNow;
   }
@@ -152,7 +176,10 @@ void PollInput() {
     StopRequest = StopMoveNow;
   }
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
-  if (SearchMode != ModeAnalyze && NowMs() - SearchStartTicks >= HardLimitMs) StopRequest = StopMoveNow;
+  // No time limit is in force while the search ponders; the budget counts from budgetStartMs.
+  if (SearchMode != ModeAnalyze && !Limits.pondering &&
+      NowMs() - SearchStartTicks - Limits.budgetStartMs >= HardLimitMs)
+    StopRequest = StopMoveNow;
   // A search that is already ending leaves further lines to the command loop.
   if (StopRequest != StopNone) return;
   if (!InputWaiting()) return;
@@ -161,7 +188,10 @@ void PollInput() {
   if (read == InputRefused) return;
   switch (SearchMode) {
     case ModeAnalyze: Dispatch(AnalyzeTable, PolledLine.c_str()); break;
-    case ModeThink: Dispatch(ThinkTable, PolledLine.c_str()); break;
+    case ModeThink:
+      if (Limits.pondering && Limits.ponderMove != 0) Dispatch(PonderTable, PolledLine.c_str());
+      else Dispatch(ThinkTable, PolledLine.c_str());
+      break;
     default: Dispatch(EpdTestTable, PolledLine.c_str()); break;
   }
 }

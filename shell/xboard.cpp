@@ -54,7 +54,44 @@ void AnalysePosition() {
   }
 }
 
+// One pondering on the reply that the engine's last move expects, in an xboard game with "hard"
+// on: the position after that reply is searched as an endless think that prints no move, until
+// a line arrives (the poll's pondering table). On the expected move the poll plays it on the game
+// board and the search goes on as the think on the clock, whose move is then played here. True
+// when the pondering played a move and the game goes on.
+bool PonderOnExpectedReply() {
+  const MoveCode reply = ExpectedReplyMove;
+  // Each expected reply is pondered on once, right after the move that expects it.
+  ExpectedReplyMove = 0;
+  if (!PonderOption || !XboardMode || ForceMode || AnalysisRunning) return false;
+  // Lines that came during the think are carried out first: then the moment has passed.
+  if (HasPendingLines() || InputHasEnded()) return false;
+  if (reply == 0 || !IsLegalMove(GameBoard, reply) || GameEndText(GameBoard)) return false;
+  Board pondered = GameBoard;
+  PlayGameMove(pondered, reply);
+  // A reply that ends the game is claimed when it comes, not pondered on.
+  if (GameEndText(pondered)) return false;
+
+  const int32_t ply = GameBoard.ply;
+  Limits.pondering = 1;
+  Limits.ponderMove = reply;
+  if (DepthLimit > 0) Limits.depth = DepthLimit;
+  Think(pondered);
+  if (GameBoard.ply != ply + 1 || pondered.ply != ply + 2) return false;
+  GameBoard = pondered;
+  return !ClaimGameEnd();
+}
+
 }  // namespace
+
+void PonderAfterMove() {
+  while (PonderOnExpectedReply()) {
+  }
+}
+
+void HardCommand(const char*) { PonderOption = 1; }
+
+void EasyCommand(const char*) { PonderOption = 0; }
 
 void XboardCommand(const char*) {
   UciMode = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays a two-game match under a real xboard (on a virtual X server) between Tavin and Fairy-Max,
-# and checks that both games end with a result, without illegal moves, time forfeits, engine
-# crashes or commands the engine does not know beyond the ones it is documented not to know.
+# both pondering, and checks that both games end with a result, without illegal moves, time
+# forfeits, engine crashes or commands the engine does not know beyond the ones it is documented
+# not to know.
 # Usage: xboard_match.sh xboard|polyglot TAVIN
 #   xboard:   Tavin speaks xboard to xboard itself.
 #   polyglot: xboard drives polyglot, which drives Tavin over UCI.
@@ -71,7 +72,7 @@ default_sigint=(env --default-signal=INT)
 "${default_sigint[@]}" true 2>/dev/null || default_sigint=()
 HOME=$work/home DISPLAY=:$display setsid "${default_sigint[@]}" "$xboard" \
   -fcp "$first" -fd "$work/engine" -scp "$fairymax" -sd "$work/engine" -secondComputerString "" \
-  -mg 2 -tc 0:10 -inc 0.1 -autoCallFlag true -adjudicateDrawMoves 100 \
+  -mg 2 -tc 0:10 -inc 0.1 -autoCallFlag true -adjudicateDrawMoves 100 -ponderNextMove true \
   -sgf "$pgn" -debug -nameOfDebugFile "$debug" \
   -noGUI -popupExitMessage false -saveSettingsOnExit false \
   >"$work/xboard.out" 2>&1 </dev/null &
@@ -177,6 +178,20 @@ while read -r line; do
   esac
 done <<<"$unknown"
 grep -i 'illegal move' "$debug" && fail "xboard saw an illegal move"
+
+# The engines ponder ("hard"): in xboard mode an opponent's move that Tavin expected is answered
+# by the pondering search, with no position shown for a fresh think between the move and the
+# answer. Some of the moves must be such hits.
+if [ "$mode" = xboard ]; then
+  grep -q -E '^[0-9]+ >first : hard$' "$debug" || fail "xboard did not turn pondering on"
+  read -r hits misses < <(awk '
+    / >first : [a-h][1-8][a-h][1-8][qrbn]?$/ { waiting = 1; fresh = 0; next }
+    waiting && / <first : [pnbrqkPNBRQK1-8]+(\/[pnbrqkPNBRQK1-8]+)+ [wb] / { fresh = 1 }
+    waiting && / <first : move / { if (fresh) misses++; else hits++; waiting = 0 }
+    END { print hits + 0, misses + 0 }' "$debug")
+  echo "pondering: $hits moves answered from the pondering, $misses thought about anew"
+  [ "$hits" -gt 0 ] || fail "no move was answered from the pondering"
+fi
 
 if [ "$failures" -gt 0 ]; then
   [ -n "${KEEP_MATCH_FILES:-}" ] && keep=1

@@ -173,6 +173,139 @@ TEST(Pondering, StopAnswersAtOnceAndPonderOffKeepsTheAnswerAsItWas) {
   EXPECT_TRUE(std::regex_search(out, std::regex("\nbestmove [a-h][1-8][a-h][1-8]\n$"))) << out;
 }
 
+// xboard pondering ("hard"): after its move the engine searches the position after the reply it
+// expects until the opponent's move comes.
+const std::string FenPattern = "[pnbrqkPNBRQK1-8]+(?:/[pnbrqkPNBRQK1-8]+){7} [wb] [^\n]*";
+const std::regex FenEcho("\n" + FenPattern + "\n");
+const std::regex FenLine("(?:^|\n)(" + FenPattern + ")\n");
+const std::regex FirstIteration("\n  1 +-?[0-9]+ ");
+
+// The position after the moves, as a fresh engine in force mode shows it; empty when one of
+// them was refused.
+std::string FenAfter(const std::string& moves) {
+  EngineProcess engine;
+  engine.Send("xboard\nforce\n" + moves + "fen\nping 1\n");
+  const std::string out = engine.ReadUntil("pong 1\n", 5000);
+  std::smatch match;
+  if (out.find("Illegal move") != std::string::npos || !std::regex_search(out, match, FenLine)) return "";
+  return match[1].str();
+}
+
+// The engine plays Black at 0.3 s a move with pondering on, has answered 1. e4 and ponders.
+class PonderingGame {
+ public:
+  PonderingGame() {
+    engine.Send("xboard\nhard\nst 0.3\ne2e4\n");
+    reply = MoveAfter(ReadThrough(engine, "\nmove ", "\n\n", 10000), "move");
+    const std::string pondering = engine.ReadUntil("\t", 5000);
+    echoed = std::regex_search(pondering, FenEcho);
+    engine.Send("hint\n");
+    std::smatch match;
+    const std::string hint = ReadThrough(engine, "Hint: ", "\n", 5000);
+    if (std::regex_search(hint, match, std::regex("Hint: ([a-h][1-8][a-h][1-8][qrbn]?)\n"))) expected = match[1];
+  }
+  // The game board as "fen" shows it: the line before a ping's answer.
+  std::string GameFen() {
+    engine.Send("fen\nping 77\n");
+    const std::string out = engine.ReadUntil("\npong 77\n", 5000);
+    std::smatch match;
+    return std::regex_search(out, match, std::regex("(?:^|\n)(" + FenPattern + ")\npong 77\n$")) ? match[1].str()
+                                                                                                  : "";
+  }
+
+  EngineProcess engine;
+  std::string reply;     // the engine's answer to 1. e4
+  std::string expected;  // the reply it ponders on
+  bool echoed = false;   // the pondering showed the position it searches
+};
+
+TEST(XboardPondering, TheExpectedMoveIsAnsweredByThePondering) {
+  PonderingGame game;
+  ASSERT_NE(game.reply, "");
+  ASSERT_NE(game.expected, "");
+  EXPECT_TRUE(game.echoed);
+  // The clock lines that precede a move leave the pondering running.
+  game.engine.Send("time 3000\notim 3000\n" + game.expected + "\n");
+  const std::string out = ReadThrough(game.engine, "\nmove ", "\n\n", 5000);
+  const std::string answer = MoveAfter(out, "move");
+  ASSERT_NE(answer, "") << out;
+  EXPECT_FALSE(std::regex_search(out, FenEcho)) << "no fresh think: " << out;
+  EXPECT_FALSE(std::regex_search(out, FirstIteration)) << out;
+  // Both moves stand on the game board; "force" then ends the next pondering without a move.
+  game.engine.Send("force\n");
+  const std::string fen = game.GameFen();
+  EXPECT_EQ(fen, FenAfter("e2e4\n" + game.reply + "\n" + game.expected + "\n" + answer + "\n"));
+  EXPECT_NE(fen, "");
+}
+
+TEST(XboardPondering, AnotherMoveIsThoughtAboutAnew) {
+  PonderingGame game;
+  ASSERT_NE(game.expected, "");
+  const std::string other = game.expected == "a2a3" ? "h2h3" : "a2a3";
+  game.engine.Send(other + "\n");
+  const std::string out = ReadThrough(game.engine, "\nmove ", "\n\n", 5000);
+  const std::string answer = MoveAfter(out, "move");
+  ASSERT_NE(answer, "") << out;
+  const std::string position = FenAfter("e2e4\n" + game.reply + "\n" + other + "\n");
+  ASSERT_NE(position, "");
+  EXPECT_NE(out.find("\n" + position + "\n"), std::string::npos) << "a fresh think shows its position: " << out;
+  EXPECT_TRUE(std::regex_search(out, FirstIteration)) << out;
+  game.engine.Send("force\n");
+  EXPECT_EQ(game.GameFen(), FenAfter("e2e4\n" + game.reply + "\n" + other + "\n" + answer + "\n"));
+}
+
+// A command during the pondering ends it without a move and is carried out: the game board
+// shows the moves kept (of 1. e4 and the engine's answer).
+struct PonderStopCase {
+  const char* name;
+  const char* command;
+  int pliesKept;
+};
+
+const PonderStopCase PonderStops[] = {
+    {"new", "new", 0},     {"force", "force", 2}, {"undo", "undo", 1}, {"remove", "remove", 0},
+    {"result", "result 0-1", 0}, {"move_now", "?", 2},
+};
+
+void PrintTo(const PonderStopCase& c, std::ostream* out) { *out << c.name; }
+
+class PonderStop : public testing::TestWithParam<PonderStopCase> {};
+
+TEST_P(PonderStop, EndsThePonderingWithoutAMove) {
+  const PonderStopCase& c = GetParam();
+  PonderingGame game;
+  ASSERT_NE(game.reply, "");
+  game.engine.Send(std::string(c.command) + "\nping 5\n");
+  const std::string out = game.engine.ReadUntil("pong 5\n", 5000);
+  EXPECT_NE(out.find("pong 5\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  const std::string plies[] = {"e2e4\n", game.reply + "\n"};
+  std::string kept;
+  for (int i = 0; i < c.pliesKept; i++) kept += plies[i];
+  EXPECT_EQ(game.GameFen(), FenAfter(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PonderStop, testing::ValuesIn(PonderStops),
+                         [](const testing::TestParamInfo<PonderStopCase>& test) { return std::string(test.param.name); });
+
+TEST(XboardPondering, QuitEndsTheEngineAndEasyTurnsThePonderingOff) {
+  {
+    PonderingGame game;
+    game.engine.Send("quit\n");
+    EXPECT_EQ(game.engine.Wait(2000), 0);
+  }
+  PonderingGame game;
+  ASSERT_NE(game.expected, "");
+  // "easy" ends this pondering; the expected move then gets a fresh think, and no pondering
+  // follows the answer.
+  game.engine.Send("easy\n" + game.expected + "\n");
+  std::string out = ReadThrough(game.engine, "\nmove ", "\n\n", 5000);
+  EXPECT_NE(MoveAfter(out, "move"), "") << out;
+  EXPECT_TRUE(std::regex_search(out, FirstIteration)) << out;
+  game.engine.Send("ping 6\n");
+  EXPECT_EQ(game.engine.ReadUntil("pong 6\n", 5000), "pong 6\n");
+}
+
 // After ucinewgame (or Clear Hash) a search runs as in a fresh engine.
 TEST(NewGame, ClearsWhatTheLastGameLeft) {
   const std::string search = "position startpos moves d2d4\ngo depth 7\n";
