@@ -5,7 +5,7 @@
 
 #include "board/move.h"
 
-constinit thread_local MoveList PlyMoves[MaxPly];
+constinit thread_local MoveList PlyMoves[MaxPly]{};
 
 namespace {
 

@@ -8,8 +8,8 @@ constinit thread_local uint64_t NodeCount = 0;
 constinit thread_local uint64_t QNodeCount = 0;
 int32_t IterationDepth = 0;
 PvLine BestPv;
-constinit thread_local PvLine PvTable[PvCapacity];
-constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
+constinit thread_local PvLine PvTable[PvCapacity]{};
+constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity]{};
 std::atomic<int32_t> MultiPV = 1;
 int PonderOption = 0;
 MoveCode ExpectedReplyMove = 0;
@@ -19,8 +19,8 @@ int32_t SoftLimitMs = 2000;
 int32_t HardLimitMs = 2000;
 int32_t IncrementMs = 0;
 
-constinit thread_local MoveCode KillerMoves[MaxPly];
-constinit thread_local int32_t HistoryTable[14][64];
+constinit thread_local MoveCode KillerMoves[MaxPly]{};
+constinit thread_local int32_t HistoryTable[14][64]{};
 
-constinit thread_local Board SearchBoard;
+constinit thread_local Board SearchBoard{};
 constinit thread_local int32_t ThreadIndex = 0;
