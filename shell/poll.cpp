@@ -235,7 +235,10 @@ int32_t CalcTimePerMove(int32_t restMs, int32_t incrementMs) {
 
 int32_t MoveTimeLimit(int32_t ms) {
   ms = std::max(ms, 0);
-  return ms - std::min(ms, 10 + ms / 50);
+  // On a busy machine the process can wait a scheduler's turn or two between its last clock
+  // check and the moment the front end reads the answer: 15 ms, and a twentieth of the time for
+  // the slices of the longer searches (25 ms at 200 ms, 65 ms at a second).
+  return ms - std::min(ms, 15 + ms / 20);
 }
 
 void TimeCommand(const char* line) {

@@ -38,9 +38,13 @@ for limit in "${limits[@]}"; do
   # the first period, so that the clock is seen refilled after a movestogo of 1.
   moves=40
   case $limit in tc=*/*) moves=55 ;; esac
+  # A fixed time per move is judged to the millisecond: the engine keeps a margin of its own,
+  # and fastchess allows a little more, for the turns a busy machine keeps an engine waiting.
+  margin=()
+  case $limit in st=*) margin=(timemargin=25) ;; esac
   (cd "$work" && timeout 600 "$fastchess" \
     -engine cmd="$tavin" name=tavin-a -engine cmd="$tavin" name=tavin-b \
-    -each proto=uci "$limit" \
+    -each proto=uci "$limit" "${margin[@]}" \
     -openings file="$openings" format=epd order=random \
     -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves $moves \
     -pgnout file="$work/games.pgn") >"$log" 2>&1

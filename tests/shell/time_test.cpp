@@ -44,11 +44,11 @@ TEST_F(TimeCommands, XboardClockCommands) {
   EXPECT_EQ(Now().increment, 2000);
 
   StCommand("st 2.5");
-  EXPECT_EQ(Now().soft, 2440) << "2.5 s less the time the answer needs to reach the front end";
-  EXPECT_EQ(Now().hard, 2440);
+  EXPECT_EQ(Now().soft, 2360) << "2.5 s less the time the answer needs to reach the front end";
+  EXPECT_EQ(Now().hard, 2360);
   // A fixed time per move holds whatever the clock says, until a level.
   TimeCommand("time 6000");
-  EXPECT_EQ(Now().soft, 2440);
+  EXPECT_EQ(Now().soft, 2360);
   LevelCommand("level 40 5 0");
   TimeCommand("time 6000");
   EXPECT_EQ(Now().soft, 1500);
