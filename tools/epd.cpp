@@ -111,8 +111,12 @@ void EpdtestCommand(const char* line) {
   SoftLimitMs = HardLimitMs = !(ms > 0) ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
   EpdTotals totals;
   std::string epdLine;
-  for (FileLineResult read; (read = ReadFileLine(file, epdLine, WorkMayGoOn)) != FileEnd;) {
-    if (read == FileStopped) break;
+  // Lines that are not searched (blank or refused ones) do not look at the input; a file of
+  // nothing else still looks every so many lines.
+  for (int number = 1;; number++) {
+    const FileLineResult read = ReadFileLine(file, epdLine, WorkMayGoOn);
+    if (read == FileEnd || read == FileStopped) break;
+    if (number % 4096 == 0 && !WorkMayGoOn()) break;
     if (read == FileLine && IsBlankLine(epdLine)) continue;
     // A position that cannot be played is not searched; it counts as not solved.
     const char* problem = "a line of more than a megabyte";

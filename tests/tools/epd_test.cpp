@@ -86,6 +86,15 @@ TEST_F(EpdFiles, EachLineIsOnePositionHoweverLong) {
   EXPECT_NE(out.find("Score: 2 / 3\n"), std::string::npos);
 }
 
+// A waiting "exit" ends a run also where no position is searched (a long stretch of blank lines).
+TEST_F(EpdFiles, ExitEndsARunOfBlankLines) {
+  const std::string file = Write("blank.epd", std::string(100000, '\n') + MateLine);
+  const std::string out = Run("epdtest " + file + " 0.2 1\nexit\nping 4\n", "pong 4\n");
+  EXPECT_NE(out.find("pong 4\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Score"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Unknown command: exit"), std::string::npos) << out;
+}
+
 TEST_F(EpdFiles, FileErrors) {
   EXPECT_NE(Run("epdtest\nping 1\n", "pong 1").find("usage: epdtest <file.epd> <seconds>\n"), std::string::npos);
   EXPECT_NE(Run("epdtest /nonexistent/x.epd\nping 1\n", "pong 1").find("Unable to open file: /nonexistent/x.epd\n"),
