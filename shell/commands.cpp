@@ -115,6 +115,8 @@ void PlayEnteredMove(const char* line, MoveCode move) {
   // A finished game is claimed, and not answered; UCI mode keeps its answer for every move.
   if (!UciMode && ClaimGameEnd()) return;
   if (ForceMode || AnalysisRunning) return;
+  // xboard's clock runs from the moment it sent the move.
+  if (XboardMode) Limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
   ThinkAndClaim();
   PonderAfterMove();
 }

@@ -1,11 +1,13 @@
 // The limits of a UCI go line, pondering, new games and the bench, through the real binary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/shell/engine_process.h"
@@ -70,6 +72,21 @@ TEST(GoLimits, MovetimeHoldsTheSearch) {
   ASSERT_FALSE(times.empty()) << out;
   EXPECT_LE(times.back(), 300) << out;
   EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+}
+
+// The time of a go line counts from its arrival, also when it had to wait behind other work.
+TEST(GoLimits, MovetimeCountsFromTheArrivalOfTheGoLine) {
+  EngineProcess engine;
+  engine.Send("position startpos\nperft 7\n");
+  engine.ReadUntil("\n", 5000);
+  engine.Send("go movetime 2500\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto stop = std::chrono::steady_clock::now();
+  engine.Send("stop\n");
+  const std::string out = ReadThrough(engine, "bestmove", "\n", 5000);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stop);
+  EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
+  EXPECT_LT(waited.count(), 1800) << "about 1 s of the 2.5 s was left when the count stopped: " << out;
 }
 
 TEST(GoLimits, MateStopsOnceTheMateIsFound) {
