@@ -12,8 +12,8 @@ mode=$1
 tavin=$2
 limit=${MATCH_TIME_LIMIT:-200}  # seconds for the whole match, below the ctest timeout
 
-PATH=$PATH:/usr/games
-find_tool() { command -v "$1" 2>/dev/null || { echo "SKIP: $1 is not installed" >&2; return 1; }; }
+# shellcheck source=tests/clients/xserver.sh
+. "$(dirname "$0")/xserver.sh"
 case $mode in
   xboard|polyglot) ;;
   *) echo "usage: $0 xboard|polyglot TAVIN"; exit 2 ;;
@@ -28,32 +28,7 @@ if [ "$mode" = polyglot ]; then polyglot=$(find_tool polyglot) || exit 77; fi
 # "Error (unknown command): ...", which the check of the engine's words below also catches).
 allowed_unknown=""
 
-work=$(mktemp -d)
-xvfb_pid=
-xboard_pid=
-keep=0
-cleanup() {
-  # xboard runs in a session of its own, so its group holds it and the engines it started.
-  if [ -n "$xboard_pid" ]; then
-    kill -TERM -- "-$xboard_pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 -- "-$xboard_pid" 2>/dev/null || break; sleep 0.2; done
-    kill -KILL -- "-$xboard_pid" 2>/dev/null
-  fi
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if [ "$keep" = 1 ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# A virtual X server on a free display number, which it writes to the descriptor it is given.
-"$xvfb" -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=$(head -1 "$work/display")
-[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; tail -3 "$work/xvfb.log"; exit 77; }
+start_xvfb "$xvfb" 800x600x24
 
 mkdir -p "$work/home" "$work/engine"
 pgn=$work/games.pgn
@@ -194,7 +169,6 @@ if [ "$mode" = xboard ]; then
 fi
 
 if [ "$failures" -gt 0 ]; then
-  [ -n "${KEEP_MATCH_FILES:-}" ] && keep=1
   echo "$failures check(s) failed"
   exit 1
 fi

@@ -13,8 +13,8 @@ set -u
 mode=$1
 tavin=$2
 
-PATH=$PATH:/usr/games
-find_tool() { command -v "$1" 2>/dev/null || { echo "SKIP: $1 is not installed" >&2; return 1; }; }
+# shellcheck source=tests/clients/xserver.sh
+. "$(dirname "$0")/xserver.sh"
 case $mode in
   analysis|st|sd) ;;
   *) echo "usage: $0 analysis|st|sd TAVIN"; exit 2 ;;
@@ -24,30 +24,7 @@ xvfb=$(find_tool Xvfb) || exit 77
 if [ "$mode" = analysis ]; then xdotool=$(find_tool xdotool) || exit 77; else fairymax=$(find_tool fairymax) || exit 77; fi
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-xboard_pid=
-cleanup() {
-  # xboard runs in a session of its own, so its group holds it and the engines it started.
-  if [ -n "$xboard_pid" ]; then
-    kill -TERM -- "-$xboard_pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 -- "-$xboard_pid" 2>/dev/null || break; sleep 0.2; done
-    kill -KILL -- "-$xboard_pid" 2>/dev/null
-  fi
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if [ -n "${KEEP_MATCH_FILES:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-"$xvfb" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=$(head -1 "$work/display")
-[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; tail -3 "$work/xvfb.log"; exit 77; }
+start_xvfb "$xvfb" 1024x768x24
 export DISPLAY=:$display
 
 mkdir -p "$work/home" "$work/engine"
