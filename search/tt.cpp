@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "eval/pawns.h"
 #include "search/state.h"
 #include "search/threads.h"
@@ -15,6 +17,45 @@ int32_t HashEntryCount = 0;
 std::atomic<uint8_t> HashAge = 0;
 
 namespace {
+
+// The main table is a mapping of its own, in whole 2 MB pages on a 2 MB boundary, and asks the
+// system for transparent huge pages: a probe is a random load, and with small pages nearly every
+// probe would also miss the address translation cache. Where huge pages are not granted the
+// table works the same on small ones. A fresh anonymous mapping reads as zeros.
+constexpr size_t HugePageBytes = size_t(2) << 20;
+size_t TransTableBytes = 0;
+
+size_t MappedBytes(int32_t count) {
+  const size_t bytes = size_t(count) * sizeof(TransSlot);
+  return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+}
+
+// A zeroed table of count slots, or null when the system refuses the memory. With touch, every
+// page is written once here, so that the search meets no page faults of its own.
+TransSlot* MapTransTable(int32_t count, bool touch) {
+  const size_t bytes = MappedBytes(count);
+  // Mapped with a page of room, then trimmed to the aligned part.
+  void* mapped = mmap(nullptr, bytes + HugePageBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+  if (aligned > start) munmap(mapped, aligned - start);
+  const size_t tail = start + HugePageBytes - aligned;
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* table = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+  if (touch) memset(table, 0, bytes);
+  return static_cast<TransSlot*>(table);
+}
+
+void UnmapTransTable() {
+  if (TransTable != nullptr) munmap(TransTable, TransTableBytes);
+  TransTable = nullptr;
+  TransTableBytes = 0;
+}
 
 // Both counts come from one figure in megabytes: 95 % for the main table, 5 % for the pawns.
 constexpr double TransEntryBytes = 24.0;
@@ -47,14 +88,16 @@ void RefuseResize(const char* reason, int32_t megabytes) {
 }  // namespace
 
 void AllocHashTables() {
-  // calloc zero-fills, so every move starts as 0 and no lock is ever written by chance.
-  TransSlot* table = static_cast<TransSlot*>(calloc(size_t(DefaultEntryCount), sizeof(TransSlot)));
+  // The mapping reads as zeros, so every move starts as 0 and no lock is ever written by chance.
+  // Its pages are left untouched here, to keep the start-up short.
+  TransSlot* table = MapTransTable(DefaultEntryCount, false);
   if (table == nullptr || !AllocPawnTable(DefaultPawnCount)) {
     Emit("Unable to allocate the hash tables\n");
     exit(1);
   }
-  free(TransTable);
+  UnmapTransTable();
   TransTable = table;
+  TransTableBytes = MappedBytes(DefaultEntryCount);
   HashEntryCount = DefaultEntryCount;
   PrintSizes();
 }
@@ -74,18 +117,19 @@ bool ResizeHashTables(int32_t megabytes) {
   const int32_t pawnCount = int32_t(pawnEntries);
 
   // The new tables are had before the old ones go, so a failure leaves a usable table.
-  TransSlot* table = static_cast<TransSlot*>(calloc(size_t(count), sizeof(TransSlot)));
+  TransSlot* table = MapTransTable(count, true);
   if (table == nullptr) {
     RefuseResize("cannot be allocated", megabytes);
     return false;
   }
   if (!AllocPawnTable(pawnCount)) {
-    free(table);
+    munmap(table, MappedBytes(count));
     RefuseResize("cannot be allocated", megabytes);
     return false;
   }
-  free(TransTable);
+  UnmapTransTable();
   TransTable = table;
+  TransTableBytes = MappedBytes(count);
   HashEntryCount = count;
   PrintSizes();
   ResizeHelperPawnTables();
