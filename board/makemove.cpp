@@ -176,6 +176,34 @@ int MakeMove(Board& board, MoveCode move) {
   return 1;
 }
 
+uint64_t KeyAfter(const Board& board, MoveCode move) {
+  const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
+  const int captured = MoveCaptured(move), promotion = MovePromotion(move);
+  uint64_t key = board.hashKey ^ SideKey ^ PieceKey[from][piece];
+  int castling = board.castling;
+  int epSquare = NoSquare;
+  if (PieceTypeOf(piece) == Pawn) {
+    if (to == board.epSquare && File(from) != File(to)) {
+      key ^= PieceKey[PieceColour(piece) == White ? to + 8 : to - 8][captured];
+    } else if (captured) {
+      key ^= PieceKey[to][captured];
+    }
+    key ^= PieceKey[to][promotion ? promotion : piece];
+    if (from - to == 16 || to - from == 16) epSquare = (from + to) / 2;
+  } else {
+    if (captured) {
+      key ^= PieceKey[to][captured];
+    } else if (const CastleRook* castle = CastlingOf(piece, from, to)) {
+      const int rook = MakePiece(Rook, PieceColour(piece));
+      key ^= PieceKey[castle->rookFrom][rook] ^ PieceKey[castle->rookTo][rook];
+      castling |= castle->mark;
+    }
+    key ^= PieceKey[to][piece];
+  }
+  castling &= CastleMask[from] & CastleMask[to];
+  return key ^ uint64_t(castling) ^ uint64_t(epSquare);
+}
+
 void UnmakeMove(Board& board) {
   if (board.undoCount == 0) return;
   const UndoEntry& entry = board.undo[--board.undoCount];

@@ -6,6 +6,9 @@
 // The move must be legal in the position (a generated move, or a parsed one equal to one).
 int MakeMove(Board& board, MoveCode move);
 void UnmakeMove(Board& board);
+// The board's key after the move, folded with the castling byte and en passant square the move
+// leaves (hashKey ^ castling ^ epSquare), computed without making it; the move as for MakeMove.
+uint64_t KeyAfter(const Board& board, MoveCode move);
 void MakeNullMove(Board& board);
 void UnmakeNullMove(Board& board);
 

@@ -140,6 +140,13 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   if (IsInsufficientMaterial(board)) return 0;
   if (!afterNull && IsRepetition(board)) return 0;
 
+  // The slot of the null move's child loads while this node's own slot does.
+  const bool inCheck = board.checkers != 0;
+  const int side = board.side;
+  const bool tryNull = !afterNull && !inCheck && depth >= 2 &&
+                       board.pieceCount[MakePiece(Rook, side)] + board.pieceCount[MakePiece(Queen, side)] > 0;
+  if (tryNull) PrefetchHash(board.hashKey ^ SideKey ^ board.castling ^ NoSquare);
+
   // transposition table
   MoveCode hashMove = 0;
   int marks = 0;
@@ -155,17 +162,17 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
     }
   }
 
+  // The hash move is searched first: its child's slot loads during the move generation.
+  if (hashMove != 0 && (depth > 0 || inCheck)) PrefetchHash(KeyAfter(board, hashMove));
+
   // horizon: the quiescence search counts this node itself
-  const bool inCheck = board.checkers != 0;
   if (!inCheck && depth <= 0) {
     NodeCount--;
     return Quiescence(alpha, beta, ply, 0);
   }
 
   // null move
-  const int side = board.side;
-  if (!afterNull && !inCheck && depth >= 2 &&
-      board.pieceCount[MakePiece(Rook, side)] + board.pieceCount[MakePiece(Queen, side)] > 0) {
+  if (tryNull) {
     MakeNullMove(board);
     const int score = -AlphaBeta(-beta, -beta + 1, depth - NullReduction, ply + 1, 1);
     UnmakeNullMove(board);
@@ -181,11 +188,17 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   MoveCode bestMove = 0;
   int bound = BoundUpper;
   int tried = 0;
+  if (list.count > 0) PickMove(list, 0);
   for (int start = 0; start < list.count; start++) {
-    PickMove(list, start);
     const MoveCode move = list.entries[start].move;
+    if (start == 0) PrefetchHash(KeyAfter(board, move));
+    // The next move is picked one step early (the list stays as it is while this move is
+    // searched, so the pick is the same), and its child's slot loads during this move's search.
+    if (start + 1 < list.count) {
+      PickMove(list, start + 1);
+      PrefetchHash(KeyAfter(board, list.entries[start + 1].move));
+    }
     MakeMove(board, move);
-    PrefetchHash(board);
     tried++;
 
     // extensions: check evasions and pawns reaching the seventh rank keep the depth

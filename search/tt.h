@@ -57,10 +57,10 @@ inline int ScoreFromTable(int score, int ply) {
   return score > MateThreshold ? score - ply : score < -MateThreshold ? score + ply : score;
 }
 
-// Starts loading the slot of the position, so that the probe a child node makes soon after the
-// move finds it in cache.
-inline void PrefetchHash(const Board& board) {
-  __builtin_prefetch(&TransTable[TableKey(board) % uint64_t(HashEntryCount)]);
+// Starts loading the slot of a table key (see KeyAfter for the key of a child before its move is
+// made), so that the probe the child node makes soon after finds it in cache.
+inline void PrefetchHash(uint64_t key) {
+  __builtin_prefetch(&TransTable[key % uint64_t(HashEntryCount)]);
 }
 
 // Fills entry and returns true when the slot of the board's key holds an intact entry whose lock

@@ -227,6 +227,42 @@ TEST(MakeMove, SpecialMovesAndTheirUndo) {
   EXPECT_TRUE(BoardIsConsistent(TestBoard));
 }
 
+// Every move of a three-ply walk from positions with castling rights both kept and lost, en
+// passant, promotions with and without captures and captures of a rook on its home square.
+void ExpectKeyAfterMatches(Board& board, int depth, int& moves) {
+  MoveList list;
+  GenerateAll(list, board);
+  for (int i = 0; i < list.count; ++i) {
+    const MoveCode move = list.entries[i].move;
+    const uint64_t predicted = KeyAfter(board, move);
+    MakeMove(board, move);
+    moves++;
+    const uint64_t key = board.hashKey ^ board.castling ^ board.epSquare;
+    if (predicted != key) {
+      char text[MoveTextSize];
+      ADD_FAILURE() << MoveToText(move, text) << " leading to " << WriteFen(board);
+    }
+    if (depth > 1) ExpectKeyAfterMatches(board, depth - 1, moves);
+    UnmakeMove(board);
+  }
+}
+
+TEST(MakeMove, KeyAfterPredictsTheKeyOfEveryMove) {
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "rnbqkbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3",
+      "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1",
+  };
+  for (const char* fen : fens) {
+    ReadFen(TestBoard, fen);
+    int moves = 0;
+    ExpectKeyAfterMatches(TestBoard, 3, moves);
+    EXPECT_GT(moves, 1000) << fen;
+  }
+}
+
 struct CheckersCase {
   const char* fen;
   const char* move;
