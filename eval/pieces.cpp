@@ -25,25 +25,26 @@ void WhitePassers(const Board& board, Bitboard passers, EvalSums& sums) {
   const int blackKing = board.kingSquare[Black];
   const int whiteKing = board.kingSquare[White];
   uint32_t advancedFiles = 0;
+  int32_t sum = 0;
   for (Bitboard set = passers; set;) {
     const int s = PopLsb(set);
     const int f = File(s), r = Row(s);
-    sums.passer += (b * PassedMiddlegameValue[r] + (32 - b) * PassedEndgameValue[r]) / 32;
+    sum += (b * PassedMiddlegameValue[r] + (32 - b) * PassedEndgameValue[r]) / 32;
     if (b == 0) {
       // A pawn on rank 1 (set-up positions only) has no square behind it; it is taken as it stands.
       const int from = (board.side == White || r == 7) ? s : s + 8;
-      if (!(WhitePawnSquare[from] & SquareBit(blackKing))) sums.passer += 50 * (7 - Row(from));
+      if (!(WhitePawnSquare[from] & SquareBit(blackKing))) sum += 50 * (7 - Row(from));
     } else if (b <= 9) {
       if (PawnMask.frontFile[White][s] & SquareBit(blackKing))
-        sums.passer -= 20;
+        sum -= 20;
       else
-        sums.passer += 10 * Distance[s][blackKing];
+        sum += 10 * Distance[s][blackKing];
       if (std::abs(File(whiteKing) - f) == 1 && (Row(whiteKing) == r || Row(whiteKing) == r - 1))
-        sums.passer += 12;
+        sum += 12;
     }
     if (r == 1 || r == 2) advancedFiles |= 1u << f;
   }
-  sums.passer += ConnectedPairs(advancedFiles);
+  sums.passer += sum + ConnectedPairs(advancedFiles);
 }
 
 void BlackPassers(const Board& board, Bitboard passers, EvalSums& sums) {
@@ -51,26 +52,27 @@ void BlackPassers(const Board& board, Bitboard passers, EvalSums& sums) {
   const int blackKing = board.kingSquare[Black];
   const int whiteKing = board.kingSquare[White];
   uint32_t advancedFiles = 0;
+  int32_t sum = 0;
   for (Bitboard set = passers; set;) {
     const int s = PopLsb(set);
     const int f = File(s), r = Row(s);
     const int mirrored = Row(FlipSquare(s));
-    sums.passer -=
+    sum -=
         (w * PassedMiddlegameValue[mirrored] + (32 - w) * PassedEndgameValue[mirrored]) / 32;
     if (w == 0) {
       const int from = (board.side == Black || r == 0) ? s : s - 8;
-      if (!(BlackPawnSquare[from] & SquareBit(whiteKing))) sums.passer -= 50 * Row(from);
+      if (!(BlackPawnSquare[from] & SquareBit(whiteKing))) sum -= 50 * Row(from);
     } else if (w <= 9) {
       if (PawnMask.frontFile[Black][s] & SquareBit(whiteKing))
-        sums.passer += 20;
+        sum += 20;
       else
-        sums.passer -= 10 * Distance[s][whiteKing];
+        sum -= 10 * Distance[s][whiteKing];
       if (std::abs(File(blackKing) - f) == 1 && (Row(blackKing) == r || Row(blackKing) == r + 1))
-        sums.passer -= 12;
+        sum -= 12;
     }
     if (r == 5 || r == 6) advancedFiles |= 1u << f;
   }
-  sums.passer -= ConnectedPairs(advancedFiles);
+  sums.passer -= ConnectedPairs(advancedFiles) - sum;
 }
 
 }  // namespace
@@ -81,6 +83,9 @@ void PassedPawnTerms(const Board& board, const PawnEntry& entry, EvalSums& sums)
 }
 
 void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
+  // The sums are kept in locals and added once at the end: written through the reference, each
+  // addition would be stored and the pawn entry's fields reloaded after it.
+  int32_t placement = 0, mobility = 0, whiteSafety = 0, blackSafety = 0;
   const Bitboard occupancy = Occupancy(board);
   const int whiteKing = board.kingSquare[White];
   const int blackKing = board.kingSquare[Black];
@@ -92,47 +97,46 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
   const Bitboard whiteOutposts = WhiteZoneBits & entry.attacks[White] & entry.neverAttacked[Black];
   const Bitboard blackOutposts = BlackZoneBits & entry.attacks[Black] & entry.neverAttacked[White];
 
+  // knights and bishops on outposts and in front of weak pawns, counted as sets
+  const Bitboard whiteKnights = board.pieces[WhiteKnight], blackKnights = board.pieces[BlackKnight];
+  const Bitboard whiteBishops = board.pieces[WhiteBishop], blackBishops = board.pieces[BlackBishop];
+  placement += 5 * PopCount(whiteKnights & whiteOutposts) - 5 * PopCount(blackKnights & blackOutposts);
+  placement += 10 * PopCount(whiteKnights & whiteFrontOfWeak) -
+               10 * PopCount(blackKnights & blackFrontOfWeak);
+  placement += 4 * PopCount(whiteBishops & whiteOutposts) - 4 * PopCount(blackBishops & blackOutposts);
+  placement += 8 * PopCount(whiteBishops & whiteFrontOfWeak) -
+               8 * PopCount(blackBishops & blackFrontOfWeak);
+  // a bishop on a7 or h7 shut in by a pawn on b6 or g6 (and the mirror for Black)
+  if ((whiteBishops & SquareBit(A7)) && (blackPawns & SquareBit(B6))) placement -= 75;
+  if ((whiteBishops & SquareBit(H7)) && (blackPawns & SquareBit(G6))) placement -= 75;
+  if ((blackBishops & SquareBit(A2)) && (whitePawns & SquareBit(B3))) placement += 75;
+  if ((blackBishops & SquareBit(H2)) && (whitePawns & SquareBit(G3))) placement += 75;
+
   // knights
-  for (Bitboard set = board.pieces[WhiteKnight]; set;) {
+  for (Bitboard set = whiteKnights; set;) {
     const int s = PopLsb(set);
-    const Bitboard bit = SquareBit(s);
-    sums.placement += KnightSquareValue[s];
-    sums.kingSafety[Black] += 3 * Distance[s][blackKing] - 21;
-    if (whiteOutposts & bit) sums.placement += 5;
-    if (whiteFrontOfWeak & bit) sums.placement += 10;
+    placement += KnightSquareValue[s];
+    blackSafety += 3 * Distance[s][blackKing] - 21;
   }
-  for (Bitboard set = board.pieces[BlackKnight]; set;) {
+  for (Bitboard set = blackKnights; set;) {
     const int s = PopLsb(set);
-    const Bitboard bit = SquareBit(s);
-    sums.placement -= KnightSquareValue[FlipSquare(s)];
-    sums.kingSafety[White] += 3 * Distance[s][whiteKing] - 21;
-    if (blackOutposts & bit) sums.placement -= 5;
-    if (blackFrontOfWeak & bit) sums.placement -= 10;
+    placement -= KnightSquareValue[FlipSquare(s)];
+    whiteSafety += 3 * Distance[s][whiteKing] - 21;
   }
 
   // bishops: the attack set holds the squares of the diagonal walks, each stopping after the
   // first occupied square
-  for (Bitboard set = board.pieces[WhiteBishop]; set;) {
+  for (Bitboard set = whiteBishops; set;) {
     const int s = PopLsb(set);
-    const Bitboard bit = SquareBit(s);
-    sums.placement += BishopSquareValue[s];
-    sums.mobility += 3 * BishopAttackSize(s, occupancy);
-    sums.kingSafety[Black] += 3 * Distance[s][blackKing] - 21;
-    if ((s == A7 && (blackPawns & SquareBit(B6))) || (s == H7 && (blackPawns & SquareBit(G6))))
-      sums.placement -= 75;
-    if (whiteOutposts & bit) sums.placement += 4;
-    if (whiteFrontOfWeak & bit) sums.placement += 8;
+    placement += BishopSquareValue[s];
+    mobility += 3 * BishopAttackSize(s, occupancy);
+    blackSafety += 3 * Distance[s][blackKing] - 21;
   }
-  for (Bitboard set = board.pieces[BlackBishop]; set;) {
+  for (Bitboard set = blackBishops; set;) {
     const int s = PopLsb(set);
-    const Bitboard bit = SquareBit(s);
-    sums.placement -= BishopSquareValue[FlipSquare(s)];
-    sums.mobility -= 3 * BishopAttackSize(s, occupancy);
-    sums.kingSafety[White] += 3 * Distance[s][whiteKing] - 21;
-    if ((s == A2 && (whitePawns & SquareBit(B3))) || (s == H2 && (whitePawns & SquareBit(G3))))
-      sums.placement += 75;
-    if (blackOutposts & bit) sums.placement -= 4;
-    if (blackFrontOfWeak & bit) sums.placement -= 8;
+    placement -= BishopSquareValue[FlipSquare(s)];
+    mobility -= 3 * BishopAttackSize(s, occupancy);
+    whiteSafety += 3 * Distance[s][whiteKing] - 21;
   }
 
   // rooks: the walks pass through rooks of the same colour, so those are left out of the
@@ -141,42 +145,46 @@ void PieceTerms(const Board& board, const PawnEntry& entry, EvalSums& sums) {
   for (Bitboard set = board.pieces[WhiteRook]; set;) {
     const int s = PopLsb(set);
     const int f = File(s);
-    if (Row(s) == 1 && Row(blackKing) <= 1) sums.placement += 20;
+    if (Row(s) == 1 && Row(blackKing) <= 1) placement += 20;
     if (entry.rearRow[White][f + 1] == 0) {
-      sums.placement += entry.rearRow[Black][f + 1] == 7 ? 15 : 10;
-      sums.kingSafety[Black] += 5 * std::abs(f - File(blackKing)) - 35;
+      placement += entry.rearRow[Black][f + 1] == 7 ? 15 : 10;
+      blackSafety += 5 * std::abs(f - File(blackKing)) - 35;
     }
-    sums.mobility += RookReachSize(s, whiteRookView);
+    mobility += RookReachSize(s, whiteRookView);
   }
   const Bitboard blackRookView = occupancy & ~board.pieces[BlackRook];
   for (Bitboard set = board.pieces[BlackRook]; set;) {
     const int s = PopLsb(set);
     const int f = File(s);
-    if (Row(s) == 6 && Row(whiteKing) >= 6) sums.placement -= 20;
+    if (Row(s) == 6 && Row(whiteKing) >= 6) placement -= 20;
     if (entry.rearRow[Black][f + 1] == 7) {
-      sums.placement -= entry.rearRow[White][f + 1] == 0 ? 15 : 10;
-      sums.kingSafety[White] += 5 * std::abs(f - File(whiteKing)) - 35;
+      placement -= entry.rearRow[White][f + 1] == 0 ? 15 : 10;
+      whiteSafety += 5 * std::abs(f - File(whiteKing)) - 35;
     }
-    sums.mobility -= RookReachSize(s, blackRookView);
+    mobility -= RookReachSize(s, blackRookView);
   }
 
   // queens: early in the game an unmoved-king side is only asked to keep its queen at home
   if (board.ply < 16 && !CastledAny(board.castling, White)) {
-    if (board.pieces[WhiteQueen] && board.mailbox[D1] != WhiteQueen) sums.placement -= 10;
+    if (board.pieces[WhiteQueen] && board.mailbox[D1] != WhiteQueen) placement -= 10;
   } else {
     for (Bitboard set = board.pieces[WhiteQueen]; set;) {
       const int s = PopLsb(set);
-      if (Row(s) == 1 && Row(blackKing) <= 1) sums.placement += 5;
-      sums.kingSafety[Black] += 5 * Distance[s][blackKing] - 35;
+      if (Row(s) == 1 && Row(blackKing) <= 1) placement += 5;
+      blackSafety += 5 * Distance[s][blackKing] - 35;
     }
   }
   if (board.ply < 16 && !CastledAny(board.castling, Black)) {
-    if (board.pieces[BlackQueen] && board.mailbox[D8] != BlackQueen) sums.placement += 10;
+    if (board.pieces[BlackQueen] && board.mailbox[D8] != BlackQueen) placement += 10;
   } else {
     for (Bitboard set = board.pieces[BlackQueen]; set;) {
       const int s = PopLsb(set);
-      if (Row(s) == 6 && Row(whiteKing) >= 6) sums.placement -= 5;
-      sums.kingSafety[White] += 5 * Distance[s][whiteKing] - 35;
+      if (Row(s) == 6 && Row(whiteKing) >= 6) placement -= 5;
+      whiteSafety += 5 * Distance[s][whiteKing] - 35;
     }
   }
+  sums.placement += placement;
+  sums.mobility += mobility;
+  sums.kingSafety[White] += whiteSafety;
+  sums.kingSafety[Black] += blackSafety;
 }
