@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "tests/eval/suite_positions.h"
 
 namespace {
 
@@ -36,33 +37,23 @@ void WalkGames(const std::function<void(const Board&)>& visit) {
     rng ^= rng << 17;
     return rng;
   };
-  for (const char* name : {"perftsuite.epd", "wac.epd", "bk.epd", "openings.epd"}) {
-    const std::string path = std::string(TAVIN_TEST_DATA) + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "r");
-    ASSERT_NE(file, nullptr) << path;
-    char line[4096];
-    while (std::fgets(line, sizeof line, file)) {
-      line[std::strcspn(line, "\r\n")] = 0;
-      static Board start;
-      if (std::strlen(line) < 5 || ReadFen(start, line) != 1) continue;
-      for (int game = 0; game < 2; ++game) {
-        static Board board;
-        board = start;
-        for (int ply = 0; ply < 40; ++ply) {
-          if (ply % 4 == 0 && (game == 0 || ply > 0)) visit(board);
-          MoveList list;
-          list.count = 0;
-          GenerateAll(list, board);
-          std::vector<MoveCode> legal;
-          for (int i = 0; i < list.count; ++i)
-            if (IsLegalMove(board, list.entries[i].move)) legal.push_back(list.entries[i].move);
-          if (legal.empty()) break;
-          PlayGameMove(board, legal[next() % legal.size()]);
-        }
+  ForEachSuitePosition({"perftsuite.epd", "wac.epd", "bk.epd", "openings.epd"}, [&](const Board& start, const char*) {
+    for (int game = 0; game < 2; ++game) {
+      static Board board;
+      board = start;
+      for (int ply = 0; ply < 40; ++ply) {
+        if (ply % 4 == 0 && (game == 0 || ply > 0)) visit(board);
+        MoveList list;
+        list.count = 0;
+        GenerateAll(list, board);
+        std::vector<MoveCode> legal;
+        for (int i = 0; i < list.count; ++i)
+          if (IsLegalMove(board, list.entries[i].move)) legal.push_back(list.entries[i].move);
+        if (legal.empty()) break;
+        PlayGameMove(board, legal[next() % legal.size()]);
       }
     }
-    std::fclose(file);
-  }
+  });
 }
 
 TEST(EvalPins, EveryStoredEvaluationIsUnchanged) {

@@ -13,6 +13,7 @@
 #include "board/perft.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "tests/eval/suite_positions.h"
 
 namespace {
 
@@ -240,22 +241,12 @@ TEST_F(EvalTest, ImpossiblePositionsEvaluate) {
 // Every position of the shared suites scores the same as its colour-mirrored twin.
 TEST_F(EvalTest, MirrorSymmetryOverTheSuites) {
   int positions = 0;
-  for (const char* name : {"perftsuite.epd", "wac.epd", "bk.epd"}) {
-    const std::string path = std::string(TAVIN_TEST_DATA) + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "r");
-    ASSERT_NE(file, nullptr) << path;
-    char line[4096];
-    while (std::fgets(line, sizeof line, file)) {
-      line[std::strcspn(line, "\r\n")] = 0;
-      Board board;
-      if (std::strlen(line) < 5 || ReadFen(board, line) != 1) continue;
-      const int e1 = Evaluate(board, -Inf, Inf);
-      MirrorBoard(board);
-      EXPECT_EQ(Evaluate(board, -Inf, Inf), e1) << line;
-      ++positions;
-    }
-    std::fclose(file);
-  }
+  ForEachSuitePosition({"perftsuite.epd", "wac.epd", "bk.epd"}, [&](Board& board, const char* line) {
+    const int e1 = Evaluate(board, -Inf, Inf);
+    MirrorBoard(board);
+    EXPECT_EQ(Evaluate(board, -Inf, Inf), e1) << line;
+    ++positions;
+  });
   EXPECT_GT(positions, 400);
 }
 
