@@ -71,9 +71,12 @@ TEST(Uci, CurrentMoveLinesAfterTheFirstSecond) {
 
 TEST(Uci, MultiPvPrintsSeveralLinesAndHashResizeIsSilent) {
   EngineProcess engine;
-  engine.Send("uci\nsetoption name Hash value 64\nsetoption name MultiPV value 3\n"
-              "position startpos\ngo wtime 2000 btime 2000\n");
-  const std::string out = engine.ReadUntil("bestmove", 10000);
+  engine.Send("uci\nsetoption name Hash value 64\nsetoption name MultiPV value 3\nisready\n");
+  // The clock of a go line runs from its arrival: it is sent once the resize is done, which in a
+  // slow build takes longer than the move's budget.
+  std::string out = engine.ReadUntil("readyok\n", 10000);
+  engine.Send("position startpos\ngo wtime 2000 btime 2000\n");
+  out += engine.ReadUntil("bestmove", 10000);
   EXPECT_NE(out.find("info multipv 3 depth 2"), std::string::npos) << out;
   EXPECT_EQ(out.find("main hash"), std::string::npos);
 }
