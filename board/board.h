@@ -75,6 +75,12 @@ struct Board {
 
 extern uint64_t PieceKey[64][14];
 extern uint64_t SideKey;
+
+// The key a position is filed under in the transposition table: the pieces and the side
+// (hashKey) with the castling byte and the en passant square folded in.
+inline uint64_t PositionKey(uint64_t hashKey, int castling, int epSquare) {
+  return hashKey ^ uint64_t(castling) ^ uint64_t(epSquare);
+}
 extern uint32_t RandState;
 
 uint64_t Rand64();

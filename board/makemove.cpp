@@ -201,8 +201,10 @@ uint64_t KeyAfter(const Board& board, MoveCode move) {
     key ^= PieceKey[to][piece];
   }
   castling &= CastleMask[from] & CastleMask[to];
-  return key ^ uint64_t(castling) ^ uint64_t(epSquare);
+  return PositionKey(key, castling, epSquare);
 }
+
+uint64_t KeyAfterNull(const Board& board) { return PositionKey(board.hashKey ^ SideKey, board.castling, NoSquare); }
 
 void UnmakeMove(Board& board) {
   if (board.undoCount == 0) return;

@@ -6,9 +6,10 @@
 // The move must be legal in the position (a generated move, or a parsed one equal to one).
 int MakeMove(Board& board, MoveCode move);
 void UnmakeMove(Board& board);
-// The board's key after the move, folded with the castling byte and en passant square the move
-// leaves (hashKey ^ castling ^ epSquare), computed without making it; the move as for MakeMove.
+// The position key (PositionKey) after the move, computed without making it; the move as for
+// MakeMove. KeyAfterNull: the same after a null move.
 uint64_t KeyAfter(const Board& board, MoveCode move);
+uint64_t KeyAfterNull(const Board& board);
 void MakeNullMove(Board& board);
 void UnmakeNullMove(Board& board);
 

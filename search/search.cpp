@@ -145,7 +145,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   const int side = board.side;
   const bool tryNull = !afterNull && !inCheck && depth >= 2 &&
                        board.pieceCount[MakePiece(Rook, side)] + board.pieceCount[MakePiece(Queen, side)] > 0;
-  if (tryNull) PrefetchHash(board.hashKey ^ SideKey ^ board.castling ^ NoSquare);
+  if (tryNull) PrefetchHash(KeyAfterNull(board));
 
   // transposition table
   MoveCode hashMove = 0;
@@ -191,7 +191,8 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   if (list.count > 0) PickMove(list, 0);
   for (int start = 0; start < list.count; start++) {
     const MoveCode move = list.entries[start].move;
-    if (start == 0) PrefetchHash(KeyAfter(board, move));
+    // (The hash move's child, when it comes first, has been asked for already.)
+    if (start == 0 && move != hashMove) PrefetchHash(KeyAfter(board, move));
     // The next move is picked one step early (the list stays as it is while this move is
     // searched, so the pick is the same), and its child's slot loads during this move's search.
     if (start + 1 < list.count) {

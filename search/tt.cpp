@@ -145,7 +145,7 @@ void ClearHashTables() {
 
 bool ProbeHash(const Board& board, TransEntry& entry) {
   const uint64_t key = TableKey(board);
-  const TransSlot& slot = TransTable[key % uint64_t(HashEntryCount)];
+  const TransSlot& slot = SlotOf(key);
   const uint64_t data = LoadWord(slot.data);
   const uint64_t meta = LoadWord(slot.meta);
   const uint32_t lock = CheckWord(uint32_t(meta >> 32), data, meta);
@@ -162,7 +162,7 @@ bool ProbeHash(const Board& board, TransEntry& entry) {
 
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply) {
   const uint64_t key = TableKey(board);
-  TransSlot& slot = TransTable[key % uint64_t(HashEntryCount)];
+  TransSlot& slot = SlotOf(key);
   const uint8_t age = HashAge.load(std::memory_order_relaxed);
   // Depths compare as unsigned 16-bit values, so a negative depth counts as a very deep one.
   const uint64_t held = LoadWord(slot.meta);

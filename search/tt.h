@@ -38,8 +38,11 @@ extern int32_t HashEntryCount;
 // Written by the main search thread only, at the start of each root search; read by every store.
 extern std::atomic<uint8_t> HashAge;
 
+// The slot that a table key selects.
+inline TransSlot& SlotOf(uint64_t key) { return TransTable[key % uint64_t(HashEntryCount)]; }
+
 inline uint64_t TableKey(const Board& board) {
-  return board.hashKey ^ board.castling ^ board.epSquare;
+  return PositionKey(board.hashKey, board.castling, board.epSquare);
 }
 
 void AllocHashTables();
@@ -59,9 +62,7 @@ inline int ScoreFromTable(int score, int ply) {
 
 // Starts loading the slot of a table key (see KeyAfter for the key of a child before its move is
 // made), so that the probe the child node makes soon after finds it in cache.
-inline void PrefetchHash(uint64_t key) {
-  __builtin_prefetch(&TransTable[key % uint64_t(HashEntryCount)]);
-}
+inline void PrefetchHash(uint64_t key) { __builtin_prefetch(&SlotOf(key)); }
 
 // Fills entry and returns true when the slot of the board's key holds an intact entry whose lock
 // matches.

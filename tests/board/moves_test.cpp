@@ -230,6 +230,12 @@ TEST(MakeMove, SpecialMovesAndTheirUndo) {
 // Every move of a three-ply walk from positions with castling rights both kept and lost, en
 // passant, promotions with and without captures and captures of a rook on its home square.
 void ExpectKeyAfterMatches(Board& board, int depth, int& moves) {
+  if (!board.checkers) {
+    const uint64_t predicted = KeyAfterNull(board);
+    MakeNullMove(board);
+    EXPECT_EQ(predicted, PositionKey(board.hashKey, board.castling, board.epSquare)) << "null move";
+    UnmakeNullMove(board);
+  }
   MoveList list;
   GenerateAll(list, board);
   for (int i = 0; i < list.count; ++i) {
@@ -237,8 +243,7 @@ void ExpectKeyAfterMatches(Board& board, int depth, int& moves) {
     const uint64_t predicted = KeyAfter(board, move);
     MakeMove(board, move);
     moves++;
-    const uint64_t key = board.hashKey ^ board.castling ^ board.epSquare;
-    if (predicted != key) {
+    if (predicted != PositionKey(board.hashKey, board.castling, board.epSquare)) {
       char text[MoveTextSize];
       ADD_FAILURE() << MoveToText(move, text) << " leading to " << WriteFen(board);
     }
