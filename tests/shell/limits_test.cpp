@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/shell/engine_process.h"
 
 namespace {
@@ -130,7 +132,7 @@ TEST(GoLimits, WordsItDoesNotKnowAreIgnored) {
 // The limits of a go line end with its search: an infinite search or an EPD run with a day per
 // position leaves no day-long budget behind for the next go.
 TEST(GoLimits, NoBudgetIsLeftBehind) {
-  const std::string file = testing::TempDir() + "tavin_one_mate.epd";
+  const std::string file = testing::TempDir() + "tavin_one_mate_" + std::to_string(getpid()) + ".epd";
   std::ofstream(file) << "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"mate\";\n";
   EngineProcess engine;
   engine.Send("position startpos\ngo infinite\n");

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include <stdlib.h>
 
 #include "board/bitboard.h"
 #include "board/board.h"
@@ -30,13 +33,24 @@ class SymmetryTest : public testing::Test {
     ASSERT_TRUE(AllocPawnTable(9986));
   }
 
-  static std::string WriteTempFile(const char* text) {
-    const std::string path = testing::TempDir() + "tavin_mt_positions.txt";
-    FILE* file = std::fopen(path.c_str(), "w");
+  // A file of its own for each test: the tests of this suite run side by side as processes.
+  std::string WriteTempFile(const char* text) {
+    char path[] = "/tmp/tavin-mt-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    FILE* file = fdopen(fd, "w");
     std::fputs(text, file);
     std::fclose(file);
+    written_.push_back(path);
     return path;
   }
+
+  void TearDown() override {
+    for (const std::string& path : written_) std::remove(path.c_str());
+    written_.clear();
+  }
+
+  std::vector<std::string> written_;
 
   Board board{};
 };
