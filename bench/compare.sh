@@ -41,6 +41,9 @@ build() {
     make -C "$source" profile-build PROFILE_BUILD="$tree" JOBS="$jobs" CMAKE_FLAGS="${CMAKE_FLAGS:-}" \
       >"$out/build.log" 2>&1 || { tail -20 "$out/build.log" >&2; exit 1; }
   else
+    # A kept build folder remembers the options of its last configuration: those go, so that
+    # only CMAKE_FLAGS decide how this build is made.
+    rm -f "$tree/CMakeCache.txt"
     # shellcheck disable=SC2086
     local targets=(tavin "${benches[@]}")
     for b in "${optional[@]}"; do [ -f "$source/bench/${b#bench_}.cpp" ] && targets+=("$b"); done
