@@ -16,46 +16,60 @@ namespace {
 // sizing (a tool, a test) still gets a correct entry instead of dereferencing nothing.
 constinit thread_local PawnEntry SpareEntry = {1, 0, {0, 0}, {0, 0}, {0, 0}, {{0}, {0}}, 0};
 
-void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns, Bitboard blackPawns) {
+// Whole-set forms of the per-pawn masks: a square one file to either side (no wrap across the
+// a- and h-files), and every square strictly north (toward rank 8) or south of a set.
+inline Bitboard Sides(Bitboard set) {
+  return ((set >> 1) & ~FileABits) | ((set << 1) & ~FileHBits);
+}
+inline Bitboard NorthOf(Bitboard set) {
+  set <<= 8;
+  set |= set << 8;
+  set |= set << 16;
+  return set | set << 32;
+}
+inline Bitboard SouthOf(Bitboard set) {
+  set >>= 8;
+  set |= set >> 8;
+  set |= set >> 16;
+  return set | set >> 32;
+}
+
+// Each pawn's tests against the masks of its square, done for all pawns at once: a white pawn is
+// passed unless it stands south of a black pawn's file or neighbouring files (frontSpan), doubled
+// when it stands south of a white pawn (frontFile), supported by a white pawn beside it or one
+// row south on a neighbouring file (support), and the squares it may yet attack are those north
+// of its sides (frontSides); the mirror for Black. Only the square values and the rear rows go
+// pawn by pawn.
+[[gnu::noinline]] void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns, Bitboard blackPawns) {
   entry.key = key;
-  entry.passed = 0;
-  entry.weak[White] = entry.weak[Black] = 0;
-  entry.neverAttacked[White] = entry.neverAttacked[Black] = AllSquares;
   for (int i = 0; i < 10; ++i) {
     entry.rearRow[White][i] = 0;
     entry.rearRow[Black][i] = 7;
   }
-  int32_t score = 0;
-
+  const Bitboard whiteSides = Sides(whitePawns);
+  const Bitboard blackSides = Sides(blackPawns);
+  entry.passed = (whitePawns & ~SouthOf(blackPawns | blackSides)) |
+                 (blackPawns & ~NorthOf(whitePawns | whiteSides));
+  entry.weak[White] = whitePawns & ~(whiteSides | whiteSides << 8);
+  entry.weak[Black] = blackPawns & ~(blackSides | blackSides >> 8);
+  entry.neverAttacked[White] = ~NorthOf(whiteSides);
+  entry.neverAttacked[Black] = ~SouthOf(blackSides);
   // White's pawns attack north-east (bit shift 7) and north-west (shift 9).
   entry.attacks[White] = ((whitePawns << 7) & ~FileABits) | ((whitePawns << 9) & ~FileHBits);
+  entry.attacks[Black] = ((blackPawns >> 7) & ~FileHBits) | ((blackPawns >> 9) & ~FileABits);
+
+  int32_t score = 5 * (PopCount(entry.weak[Black]) - PopCount(entry.weak[White])) +
+                  12 * (PopCount(blackPawns & NorthOf(blackPawns)) -
+                        PopCount(whitePawns & SouthOf(whitePawns)));
   for (Bitboard set = whitePawns; set;) {
     const int s = PopLsb(set);
-    const int f = File(s), r = Row(s);
     score += PawnSquareValue[s];
-    if (r > entry.rearRow[White][f + 1]) entry.rearRow[White][f + 1] = r;
-    if (!(PawnMask.frontSpan[White][s] & blackPawns)) entry.passed |= SquareBit(s);
-    if (PawnMask.frontFile[White][s] & whitePawns) score -= 12;
-    if (!(PawnMask.support[White][s] & whitePawns)) {
-      score -= 5;
-      entry.weak[White] |= SquareBit(s);
-    }
-    entry.neverAttacked[White] &= ~PawnMask.frontSides[White][s];
+    if (Row(s) > entry.rearRow[White][File(s) + 1]) entry.rearRow[White][File(s) + 1] = Row(s);
   }
-
-  entry.attacks[Black] = ((blackPawns >> 7) & ~FileHBits) | ((blackPawns >> 9) & ~FileABits);
   for (Bitboard set = blackPawns; set;) {
     const int s = PopLsb(set);
-    const int f = File(s), r = Row(s);
     score -= PawnSquareValue[FlipSquare(s)];
-    if (r < entry.rearRow[Black][f + 1]) entry.rearRow[Black][f + 1] = r;
-    if (!(PawnMask.frontSpan[Black][s] & whitePawns)) entry.passed |= SquareBit(s);
-    if (PawnMask.frontFile[Black][s] & blackPawns) score += 12;
-    if (!(PawnMask.support[Black][s] & blackPawns)) {
-      score += 5;
-      entry.weak[Black] |= SquareBit(s);
-    }
-    entry.neverAttacked[Black] &= ~PawnMask.frontSides[Black][s];
+    if (Row(s) < entry.rearRow[Black][File(s) + 1]) entry.rearRow[Black][File(s) + 1] = Row(s);
   }
   entry.score = score;
 }
