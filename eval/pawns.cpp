@@ -34,13 +34,13 @@ inline Bitboard SouthOf(Bitboard set) {
   return set | set >> 32;
 }
 
-// Each pawn's tests against the masks of its square, done for all pawns at once: a white pawn is
-// passed unless it stands south of a black pawn's file or neighbouring files (frontSpan), doubled
-// when it stands south of a white pawn (frontFile), supported by a white pawn beside it or one
-// row south on a neighbouring file (support), and the squares it may yet attack are those north
-// of its sides (frontSides); the mirror for Black. Only the square values and the rear rows go
-// pawn by pawn.
-[[gnu::noinline]] void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns, Bitboard blackPawns) {
+// Every pawn's tests at once, by whole sets: a white pawn is passed unless it stands south of a
+// black pawn or a square beside one, doubled when it stands south of a white pawn, supported by
+// a white pawn beside it or one row south on a neighbouring file, and the squares it may yet
+// attack are those north of the squares beside it; the mirror for Black. Only the square values
+// and the rear rows go pawn by pawn. Kept out of line: a miss is the rare case.
+[[gnu::noinline]] void ComputeEntry(PawnEntry& entry, uint32_t key, Bitboard whitePawns,
+                                    Bitboard blackPawns) {
   entry.key = key;
   for (int i = 0; i < 10; ++i) {
     entry.rearRow[White][i] = 0;

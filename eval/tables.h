@@ -108,9 +108,6 @@ constexpr Bitboard SpanBits(int fileLow, int fileHigh, int first, int last) {
 // positions get well-defined (possibly empty) masks.
 struct PawnMasks {
   Bitboard frontFile[2][64];      // own file in front of the pawn
-  Bitboard frontSpan[2][64];      // own and both neighbouring files in front: the passer test
-  Bitboard frontSides[2][64];     // neighbouring files in front: squares it may yet attack
-  Bitboard support[2][64];        // neighbouring files beside and diagonally behind
 };
 
 constexpr PawnMasks BuildPawnMasks() {
@@ -119,12 +116,6 @@ constexpr PawnMasks BuildPawnMasks() {
     const int f = File(s), r = Row(s);
     m.frontFile[White][s] = SpanBits(f, f, 0, r - 1);
     m.frontFile[Black][s] = SpanBits(f, f, r + 1, 7);
-    m.frontSpan[White][s] = SpanBits(f - 1, f + 1, 0, r - 1);
-    m.frontSpan[Black][s] = SpanBits(f - 1, f + 1, r + 1, 7);
-    m.frontSides[White][s] = m.frontSpan[White][s] & ~m.frontFile[White][s];
-    m.frontSides[Black][s] = m.frontSpan[Black][s] & ~m.frontFile[Black][s];
-    m.support[White][s] = SpanBits(f - 1, f + 1, r, r + 1) & ~SpanBits(f, f, 0, 7);
-    m.support[Black][s] = SpanBits(f - 1, f + 1, r - 1, r) & ~SpanBits(f, f, 0, 7);
   }
   return m;
 }

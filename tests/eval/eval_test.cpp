@@ -13,6 +13,7 @@
 #include "board/perft.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "eval/tables.h"
 #include "tests/eval/suite_positions.h"
 
 namespace {
@@ -152,6 +153,66 @@ TEST_F(EvalTest, PawnEntryOfThePawnStructure) {
   // the black e5 pawn may yet attack d3 (after advancing) but never d6, behind it
   EXPECT_FALSE(entry.neverAttacked[Black] & SquareBit(43));  // d3
   EXPECT_TRUE(entry.neverAttacked[Black] & SquareBit(19));   // d6
+}
+
+// The entry as the definitions read, pawn by pawn against the masks of its square: passed with
+// no enemy pawn on its own or a neighbouring file in front, doubled with an own pawn in front on
+// its file, weak with no own pawn beside it or diagonally behind, and the squares in front on
+// the neighbouring files the ones it may yet attack. Rows off the board are simply absent.
+struct ReferenceEntry {
+  Bitboard passed = 0, weak[2] = {0, 0}, neverAttacked[2] = {AllSquares, AllSquares};
+  int32_t doubled = 0;  // White's doubled pawns less Black's
+};
+
+ReferenceEntry Reference(Bitboard whitePawns, Bitboard blackPawns) {
+  ReferenceEntry e;
+  for (int colour = White; colour <= Black; ++colour) {
+    const Bitboard own = colour == White ? whitePawns : blackPawns;
+    const Bitboard enemy = colour == White ? blackPawns : whitePawns;
+    for (Bitboard set = own; set;) {
+      const int s = PopLsb(set), f = File(s), r = Row(s);
+      // in front: rows 0 to r - 1 for White, r + 1 to 7 for Black; behind: r + 1 or r - 1
+      const int first = colour == White ? 0 : r + 1, last = colour == White ? r - 1 : 7;
+      const int behind = colour == White ? r + 1 : r - 1;
+      const Bitboard sides = SpanBits(f - 1, f + 1, first, last) & ~SpanBits(f, f, 0, 7);
+      if (!(SpanBits(f - 1, f + 1, first, last) & enemy)) e.passed |= SquareBit(s);
+      if (SpanBits(f, f, first, last) & own) e.doubled += colour == White ? 1 : -1;
+      const Bitboard support =
+          (SpanBits(f - 1, f + 1, r, r) | SpanBits(f - 1, f + 1, behind, behind)) & ~SpanBits(f, f, 0, 7);
+      if (!(support & own)) e.weak[colour] |= SquareBit(s);
+      e.neverAttacked[colour] &= ~sides;
+    }
+  }
+  return e;
+}
+
+// Random pawn structures, back ranks included (a set-up position may have pawns there): the
+// table's entry agrees with the pawn-by-pawn reference, and its score with the square values
+// and the doubled and weak pawns counted the same way.
+TEST_F(EvalTest, PawnEntryAgreesWithThePawnByPawnDefinitions) {
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  const auto next = [&x] { return x ^= x << 13, x ^= x >> 7, x ^= x << 17; };
+  Board board{};
+  for (int i = 0; i < 20000; ++i) {
+    const Bitboard white = next() & next() & (i % 4 ? 0x00FFFFFFFFFFFF00ull : AllSquares);
+    const Bitboard black = next() & next() & ~white & (i % 4 ? 0x00FFFFFFFFFFFF00ull : AllSquares);
+    board.pieces[WhitePawn] = white;
+    board.pieces[BlackPawn] = black;
+    board.hashKey = (next() | 1ull << 32) & ~0xFFFFFFFFull;
+    const PawnEntry& entry = ProbePawnEntry(board);
+    const ReferenceEntry want = Reference(white, black);
+    ASSERT_EQ(entry.passed, want.passed) << i;
+    for (int colour = White; colour <= Black; ++colour) {
+      ASSERT_EQ(entry.weak[colour], want.weak[colour]) << i;
+      ASSERT_EQ(entry.neverAttacked[colour], want.neverAttacked[colour]) << i;
+    }
+    int32_t values = 0;
+    for (Bitboard set = white; set;) values += PawnSquareValue[PopLsb(set)];
+    for (Bitboard set = black; set;) values -= PawnSquareValue[FlipSquare(PopLsb(set))];
+    ASSERT_EQ(entry.score, values - 12 * want.doubled - 5 * PopCount(want.weak[White]) +
+                               5 * PopCount(want.weak[Black]))
+        << i;
+  }
 }
 
 TEST_F(EvalTest, PawnlessEntryAfterAllocation) {
