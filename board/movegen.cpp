@@ -142,6 +142,15 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
   // pawns, one at a time: pushes, then captures
   if (targets) {
     Bitboard pawns = board.pieces[OurPawn];
+    if constexpr (Kind == GenCaptureMoves) {
+      // Only pawns that can promote or that attack an enemy piece have a move here (en passant
+      // is looked at below); the others are passed over without a look.
+      constexpr Bitboard PromotionRowBits = Bitboard(0xFF) << (8 * (7 - PromotionRow));
+      constexpr Bitboard FileA = 0x8080808080808080ull, FileH = 0x0101010101010101ull;
+      const Bitboard capturers = Us == White ? ((enemy >> 7) & ~FileH) | ((enemy >> 9) & ~FileA)
+                                             : ((enemy << 7) & ~FileA) | ((enemy << 9) & ~FileH);
+      pawns &= PromotionRowBits | capturers;
+    }
     if constexpr (std::is_same_v<Sink, CountSink>) {
       // Counted all at once, except the pinned ones, which go through the loop below.
       CountPawnMoves<Us, Kind>(sink, pawns & ~pins.pinned, occupancy, enemy, targets);

@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "tests/eval/suite_positions.h"
 
 namespace {
 
@@ -168,6 +169,35 @@ TEST(Generation, InitialOrderAndCapturesAndChecks) {
   List.count = 0;
   GenerateChecks(List, TestBoard);
   EXPECT_EQ(Texts(List), (std::vector<std::string>{"e4f6", "e4d6"}));
+}
+
+// Out of check, the capture generator gives exactly the captures and promotions of the full
+// list, in the full list's order, over the suites' positions and every position a move away.
+TEST(Generation, CapturesAreTheTacticalMovesOfTheFullListInItsOrder) {
+  int compared = 0;
+  const auto compare = [&compared](const Board& board) {
+    if (board.checkers) return;
+    MoveList all, captures;
+    GenerateAll(all, board);
+    GenerateCaptures(captures, board);
+    std::vector<MoveCode> expected, got;
+    for (int i = 0; i < all.count; i++)
+      if (IsTactical(all.entries[i].move)) expected.push_back(all.entries[i].move);
+    for (int i = 0; i < captures.count; i++) got.push_back(captures.entries[i].move);
+    ASSERT_EQ(got, expected) << WriteFen(board);
+    compared++;
+  };
+  ForEachSuitePosition({"perftsuite.epd", "wac.epd", "bk.epd"}, [&](Board& board, const char*) {
+    compare(board);
+    MoveList moves;
+    GenerateAll(moves, board);
+    for (int i = 0; i < moves.count; i++) {
+      MakeMove(board, moves.entries[i].move);
+      compare(board);
+      UnmakeMove(board);
+    }
+  });
+  EXPECT_GT(compared, 10000);
 }
 
 TEST(Generation, ListNeverOverflows) {
