@@ -142,14 +142,19 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
   // pawns, one at a time: pushes, then captures
   if (targets) {
     Bitboard pawns = board.pieces[OurPawn];
-    if constexpr (Kind == GenCaptureMoves) {
-      // Only pawns that can promote or that attack an enemy piece have a move here (en passant
-      // is looked at below); the others are passed over without a look.
+    if constexpr (Kind != GenAllMoves) {
+      // Only pawns that attack an enemy piece on a target, and those that can promote (captures)
+      // or step onto a target (evasions), have a move here (en passant is looked at below); the
+      // others are passed over without a look.
       constexpr Bitboard PromotionRowBits = Bitboard(0xFF) << (8 * (7 - PromotionRow));
       constexpr Bitboard FileA = 0x8080808080808080ull, FileH = 0x0101010101010101ull;
-      const Bitboard capturers = Us == White ? ((enemy >> 7) & ~FileH) | ((enemy >> 9) & ~FileA)
-                                             : ((enemy << 7) & ~FileA) | ((enemy << 9) & ~FileH);
-      pawns &= PromotionRowBits | capturers;
+      const Bitboard prey = enemy & targets;
+      const Bitboard capturers = Us == White ? ((prey >> 7) & ~FileH) | ((prey >> 9) & ~FileA)
+                                             : ((prey << 7) & ~FileA) | ((prey << 9) & ~FileH);
+      if constexpr (Kind == GenCaptureMoves)
+        pawns &= PromotionRowBits | capturers;
+      else
+        pawns &= capturers | (Us == White ? targets >> 8 | targets >> 16 : targets << 8 | targets << 16);
     }
     if constexpr (std::is_same_v<Sink, CountSink>) {
       // Counted all at once, except the pinned ones, which go through the loop below.
