@@ -120,8 +120,8 @@ namespace {
 constexpr int FileStep[16] = {1, 1, 0, -1, -1, -1, 0, 1, 2, 1, -1, -2, -2, -1, 1, 2};
 constexpr int RowStep[16] = {0, -1, -1, -1, 0, 1, 1, 1, -1, -2, -2, -1, 1, 2, 2, 1};
 
-Bitboard ShiftEast(Bitboard set) { return (set >> 1) & ~Bitboard(0x8080808080808080); }
-Bitboard ShiftWest(Bitboard set) { return (set << 1) & ~Bitboard(0x0101010101010101); }
+Bitboard ShiftEast(Bitboard set) { return (set >> 1) & ~FileABits; }
+Bitboard ShiftWest(Bitboard set) { return (set << 1) & ~FileHBits; }
 
 // The attack set of a slider walking the given directions until the first occupied square.
 Bitboard SlideAttacks(int square, Bitboard occupancy, int firstDirection) {
@@ -222,7 +222,7 @@ void SelectSliderIndex(bool extract) {
   // that a full count of 512 or 4096 would add only repeat these occupancies. The counts follow
   // the attack sets slot by slot, so an unwritten slot counts 0 like its set.
   for (int s = 0; s < 64; ++s) {
-    const Bitboard ownFile = 0x8080808080808080ull >> File(s);
+    const Bitboard ownFile = FileABits >> File(s);
     Bitboard occupancy = 0;
     do {
       const unsigned index = BishopIndex(s, occupancy);

@@ -20,6 +20,9 @@ enum Compass : uint8_t {
 };
 
 constexpr Bitboard SquareBit(int square) { return Bitboard(1) << (63 - square); }
+// The a-file is the top bit of every byte, the h-file the bottom one.
+constexpr Bitboard FileABits = 0x8080808080808080ull;
+constexpr Bitboard FileHBits = 0x0101010101010101ull;
 constexpr int File(int square) { return square & 7; }
 constexpr int Row(int square) { return square >> 3; }
 constexpr int FlipSquare(int square) { return square ^ 56; }

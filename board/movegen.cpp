@@ -102,13 +102,12 @@ inline void CountPawnMoves(CountSink& sink, Bitboard pawns, Bitboard occupancy, 
                            Bitboard targets) {
   constexpr Bitboard LastRank = Us == White ? 0xFF00000000000000ull : 0x00000000000000FFull;
   constexpr Bitboard DoubleRank = Us == White ? 0x0000000000FF0000ull : 0x0000FF0000000000ull;
-  constexpr Bitboard FileA = 0x8080808080808080ull, FileH = 0x0101010101010101ull;
   pawns &= ~LastRank;  // a constructed position may have one there; it has no moves
   const Bitboard empty = ~occupancy;
   const Bitboard push = (Us == White ? pawns << 8 : pawns >> 8) & empty;
   // the captures towards the h-file and towards the a-file
-  const Bitboard east = (Us == White ? pawns << 7 : pawns >> 9) & ~FileA & enemy & targets;
-  const Bitboard west = (Us == White ? pawns << 9 : pawns >> 7) & ~FileH & enemy & targets;
+  const Bitboard east = (Us == White ? pawns << 7 : pawns >> 9) & ~FileABits & enemy & targets;
+  const Bitboard west = (Us == White ? pawns << 9 : pawns >> 7) & ~FileHBits & enemy & targets;
   sink.count += 4 * (PopCount(push & targets & LastRank) + PopCount(east & LastRank) +
                      PopCount(west & LastRank)) +
                 PopCount(east & ~LastRank) + PopCount(west & ~LastRank);
@@ -147,14 +146,15 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
       // or step onto a target (evasions), have a move here (en passant is looked at below); the
       // others are passed over without a look.
       constexpr Bitboard PromotionRowBits = Bitboard(0xFF) << (8 * (7 - PromotionRow));
-      constexpr Bitboard FileA = 0x8080808080808080ull, FileH = 0x0101010101010101ull;
       const Bitboard prey = enemy & targets;
-      const Bitboard capturers = Us == White ? ((prey >> 7) & ~FileH) | ((prey >> 9) & ~FileA)
-                                             : ((prey << 7) & ~FileA) | ((prey << 9) & ~FileH);
+      const Bitboard capturers = Us == White
+                                     ? ((prey >> 7) & ~FileHBits) | ((prey >> 9) & ~FileABits)
+                                     : ((prey << 7) & ~FileABits) | ((prey << 9) & ~FileHBits);
       if constexpr (Kind == GenCaptureMoves)
         pawns &= PromotionRowBits | capturers;
       else
-        pawns &= capturers | (Us == White ? targets >> 8 | targets >> 16 : targets << 8 | targets << 16);
+        pawns &= capturers |
+                 (Us == White ? targets >> 8 | targets >> 16 : targets << 8 | targets << 16);
     }
     if constexpr (std::is_same_v<Sink, CountSink>) {
       // Counted all at once, except the pinned ones, which go through the loop below.

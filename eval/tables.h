@@ -75,9 +75,6 @@ inline constexpr int32_t PassedEndgameValue[8] = {0, 120, 100, 80, 60, 40, 20, 0
 inline constexpr int32_t OwnShelterValue[8] = {-25, -20, -20, -20, -20, -10, 0, -20};
 inline constexpr int32_t EnemyShelterValue[8] = {0, 0, 0, 0, -5, -10, 0, -15};
 
-constexpr Bitboard FileABits = 0x8080808080808080ull;
-constexpr Bitboard FileHBits = 0x0101010101010101ull;
-
 constexpr Bitboard FileBits(int file) { return FileABits >> file; }
 constexpr Bitboard RowBits(int row) { return Bitboard(0xFF) << (8 * (7 - row)); }
 
