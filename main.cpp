@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
+#include "shell/version.h"
 #include "tools/bench.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (strcmp(argv[i], "--version") == 0) {
-      Emit("Tavin 5.8.5 QZ (16-July-2008)\n");
+      EmitF("%s (%s)\n", EngineName, EngineDate);
       return 0;
     }
   }
@@ -60,11 +61,7 @@ int main(int argc, char** argv) {
   }
 
   SetHighlight(true);
-  Emit("\n");
-  Emit("Tavin 5.8.5 QZ");
-  Emit(" (");
-  Emit("16-July-2008");
-  Emit(")\n\n");
+  EmitF("\n%s (%s)\n\n", EngineName, EngineDate);
   SetHighlight(false);
 
   InitConsoleInput();

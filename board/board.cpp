@@ -1,11 +1,13 @@
-// The board record's keys, clearing, attack sets and reading and writing positions in FEN.
+// The board record's keys, clearing, attack sets, reading and writing positions in FEN, and mirroring.
 #include "board/board.h"
 
 #include <algorithm>
 
 #include <cstring>
 
-const int32_t PieceValue[16] = {0, 0, 100, 100, 400, 400, 415, 415, 600, 600, 1200, 1200, 0, 0, 0, 0};
+const int32_t PieceValue[16] = {0,           0,           PawnValue,  PawnValue, KnightValue, KnightValue,
+                                BishopValue, BishopValue, RookValue,  RookValue, QueenValue,  QueenValue,
+                                0,           0,           0,          0};
 
 uint64_t PieceKey[64][14];
 uint64_t SideKey;
@@ -255,4 +257,37 @@ bool BoardIsConsistent(const Board& board) {
       (board.epSquare > 63 || board.mailbox[board.epSquare] != NoPiece))
     return false;
   return true;
+}
+
+namespace {
+
+// A private copy for mirroring; boards are too large for the stack of every caller.
+Board MirrorSource;
+
+}  // namespace
+
+void MirrorBoard(Board& board) {
+  MirrorSource = board;
+  ClearBoard(board);
+  for (int square = 0; square < 64; ++square) {
+    const int code = MirrorSource.mailbox[square];
+    if (code == NoPiece) continue;
+    const int flipped = FlipSquare(square);
+    PutPiece(board, flipped, code ^ 1);
+    if (code == WhiteKing) board.kingSquare[Black] = uint8_t(flipped);
+    if (code == BlackKing) board.kingSquare[White] = uint8_t(flipped);
+    board.material[PieceColour(code ^ 1)] += PieceValue[code];
+    ++board.pieceCount[code ^ 1];
+  }
+  board.side = MirrorSource.side ^ 1;
+  board.fifty = MirrorSource.fifty;
+  board.ply = MirrorSource.ply;
+  board.epSquare =
+      uint8_t(MirrorSource.epSquare == NoSquare ? NoSquare : FlipSquare(MirrorSource.epSquare));
+  // Each colour's bits move to the other colour's place: 1 <-> 4, 2 <-> 8, 16 <-> 64, 32 <-> 128.
+  const int castling = MirrorSource.castling;
+  board.castling = uint8_t(((castling & 0x33) << 2) | ((castling & 0xCC) >> 2));
+  if (board.side == Black) board.hashKey ^= SideKey;
+  board.checkers =
+      AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
 }

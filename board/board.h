@@ -26,6 +26,13 @@ constexpr int PieceColour(int code) { return code & 1; }
 constexpr int PieceTypeOf(int code) { return code >> 1; }
 constexpr int MakePiece(int type, int colour) { return 2 * type + colour; }
 
+// Material values: the board's material sums, the draw rules and the evaluation's tests of what
+// a side has left read them.
+constexpr int32_t PawnValue = 100;
+constexpr int32_t KnightValue = 400;
+constexpr int32_t BishopValue = 415;
+constexpr int32_t RookValue = 600;
+constexpr int32_t QueenValue = 1200;
 extern const int32_t PieceValue[16];
 
 // Castling byte: rights in bits 0-3, has-castled marks in bits 4-7.
@@ -111,6 +118,9 @@ Bitboard AttackersOf(const Board& board, int square, int colour, Bitboard occupa
 
 int ReadFen(Board& board, const char* text);
 void SetInitialPosition(Board& board);
+// Swaps the colours and turns the board upside down: the side to move, the castling rights and
+// the en passant square follow; the move history is not kept.
+void MirrorBoard(Board& board);
 std::string WriteFen(const Board& board);
 std::string SquareName(int square);
 

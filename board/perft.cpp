@@ -1,4 +1,4 @@
-// Perft (leaf counts of the legal move tree), board mirroring and the board and attack displays.
+// Perft (leaf counts of the legal move tree) and the board and attack displays.
 #include "board/perft.h"
 
 #include "board/makemove.h"
@@ -7,9 +7,6 @@
 #include "shell/console.h"
 
 namespace {
-
-// A private copy for mirroring; boards are too large for the stack of every caller.
-Board MirrorSource;
 
 constexpr const char* ShowLetters = "--PpNnBbRrQqKk--";
 
@@ -28,32 +25,6 @@ uint64_t Perft(Board& board, int depth) {
     UnmakeMove(board);
   }
   return nodes;
-}
-
-void MirrorBoard(Board& board) {
-  MirrorSource = board;
-  ClearBoard(board);
-  for (int square = 0; square < 64; ++square) {
-    const int code = MirrorSource.mailbox[square];
-    if (code == NoPiece) continue;
-    const int flipped = FlipSquare(square);
-    PutPiece(board, flipped, code ^ 1);
-    if (code == WhiteKing) board.kingSquare[Black] = uint8_t(flipped);
-    if (code == BlackKing) board.kingSquare[White] = uint8_t(flipped);
-    board.material[PieceColour(code ^ 1)] += PieceValue[code];
-    ++board.pieceCount[code ^ 1];
-  }
-  board.side = MirrorSource.side ^ 1;
-  board.fifty = MirrorSource.fifty;
-  board.ply = MirrorSource.ply;
-  board.epSquare =
-      uint8_t(MirrorSource.epSquare == NoSquare ? NoSquare : FlipSquare(MirrorSource.epSquare));
-  // Each colour's bits move to the other colour's place: 1 <-> 4, 2 <-> 8, 16 <-> 64, 32 <-> 128.
-  const int castling = MirrorSource.castling;
-  board.castling = uint8_t(((castling & 0x33) << 2) | ((castling & 0xCC) >> 2));
-  if (board.side == Black) board.hashKey ^= SideKey;
-  board.checkers =
-      AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
 }
 
 void ShowBoard(const Board& board) {

@@ -1,5 +1,5 @@
-// Perft, board mirroring and the board and attack displays. The perft command, which also reads
-// the input while it counts, is the shell's (tools/diagnostics.cpp).
+// Perft and the board and attack displays. The perft command, which also reads the input while
+// it counts, is the shell's (tools/diagnostics.cpp).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,5 @@ constexpr int MaxPerftDepth = 63;
 
 // Leaf count of the legal move tree; depth at most MaxPerftDepth (one move list per depth).
 uint64_t Perft(Board& board, int depth);
-void MirrorBoard(Board& board);
 void ShowBoard(const Board& board);
 void ShowAttacks(const Board& board);

@@ -82,7 +82,7 @@ int32_t PawnPieceTerms(const Board& board) {
   return sum;
 }
 
-constexpr bool IsLoneMinor(int32_t material) { return material == 400 || material == 415; }
+constexpr bool IsLoneMinor(int32_t material) { return material == KnightValue || material == BishopValue; }
 
 }  // namespace
 
@@ -96,13 +96,8 @@ int MaterialWeight(const Board& board, int colour) {
 int Evaluate(const Board& board, int alpha, int beta) {
   const int32_t whiteMaterial = board.material[White];
   const int32_t blackMaterial = board.material[Black];
-  const bool noPawns = board.pieceCount[WhitePawn] == 0 && board.pieceCount[BlackPawn] == 0;
 
-  // insufficient material
-  if (whiteMaterial == 0 && blackMaterial == 0) return 0;
-  if (noPawns && ((whiteMaterial == 0 && blackMaterial < 600) ||
-                  (blackMaterial == 0 && whiteMaterial < 600)))
-    return 0;
+  if (IsMaterialDraw(board)) return 0;
 
   // lazy cut on material alone
   const int32_t materialDiff = whiteMaterial - blackMaterial;

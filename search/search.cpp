@@ -49,14 +49,6 @@ inline bool IsPawnToSeventh(MoveCode move) {
   return (piece == WhitePawn && Row(to) == 1) || (piece == BlackPawn && Row(to) == 6);
 }
 
-inline bool IsInsufficientMaterial(const Board& board) {
-  const int white = board.material[White];
-  const int black = board.material[Black];
-  if (white == 0 && black == 0) return true;
-  if (board.pieceCount[WhitePawn] || board.pieceCount[BlackPawn]) return false;
-  return (white == 0 && black < 600) || (black == 0 && white < 600);
-}
-
 // One earlier occurrence since the last capture or pawn move counts as a draw; a null move on
 // the way back gives no verdict, since the positions behind it were not reached by play.
 inline bool IsRepetition(const Board& board) {
@@ -137,7 +129,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   if (ply >= MaxPly) return 0;
 
   // draws by material and repetition
-  if (IsInsufficientMaterial(board)) return 0;
+  if (IsMaterialDraw(board)) return 0;
   if (!afterNull && IsRepetition(board)) return 0;
 
   // The slot of the null move's child loads while this node's own slot does.

@@ -36,12 +36,6 @@ MoveCode FallbackMove(const Board& position) {
   return list.entries[0].move;
 }
 
-bool HasLegalMove(const Board& position) {
-  MoveList list;
-  GenerateAll(list, position);
-  return list.count > 0;
-}
-
 bool MateWithin(int score, int moves) {
   return moves > 0 && score > MateThreshold && MateScore - score <= 2 * moves - 1;
 }

@@ -56,12 +56,6 @@ bool InsufficientMaterial(const Board& board) {
 
 }  // namespace
 
-bool HasLegalMove(const Board& board) {
-  MoveList list;
-  GenerateAll(list, board);
-  return list.count > 0;
-}
-
 const char* PositionProblem(const Board& board) {
   if (board.pieceCount[WhiteKing] != 1) return "white must have exactly one king";
   if (board.pieceCount[BlackKing] != 1) return "black must have exactly one king";

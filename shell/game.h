@@ -25,8 +25,6 @@ void MarkGameStart();
 // record kept (very long games drop their oldest records). Without history it does nothing.
 void TakeBackMoves(int count, const char* line);
 
-bool HasLegalMove(const Board& board);
-
 // The result of a finished game ("1-0 {White mates}" and the draws), or nullptr while it goes on.
 const char* GameEndText(const Board& board);
 // Outside UCI mode prints the result of a finished game; true when the game has ended.

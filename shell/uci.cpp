@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/poll.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ void RefusePositionLine(const char* why) {
 void UciCommand(const char*) {
   UciMode = 1;
   XboardMode = 0;
-  Emit("id name ");
-  Emit("Tavin 5.8.5 QZ");
-  Emit("\n");
+  EmitF("id name %s\n", EngineName);
   Emit("id author Quillane\n");
   EmitF("option name Hash type spin default %d min 1 max 1024\n", DefaultHashMegabytes);
   EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);

@@ -15,6 +15,7 @@
 #include "shell/input.h"
 #include "shell/poll.h"
 #include "shell/report.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -96,9 +97,7 @@ void EasyCommand(const char*) { PonderOption = 0; }
 void XboardCommand(const char*) {
   UciMode = 0;
   XboardMode = 1;
-  Emit("\nfeature myname=\"");
-  Emit("Tavin 5.8.5 QZ");
-  Emit("\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
+  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n", EngineName);
 }
 
 void NewCommand(const char*) {

@@ -182,6 +182,11 @@ TEST(Console, UsageVersionHelpAndTheResultOfAGame) {
   code = -1;
   EXPECT_EQ(PipeSession("fen\n", {"-hash", "8", "--version"}, "", &code), "Tavin 5.8.5 QZ (16-July-2008)\n");
   EXPECT_EQ(code, 0);
+  // The manual page's title line names the version that the engine reports.
+  std::ifstream manual(std::string(TAVIN_TEST_DATA) + "/../../tavin.6");
+  std::string title;
+  ASSERT_TRUE(std::getline(manual, title));
+  EXPECT_NE(title.find("\"Tavin 5.8.5 QZ\""), std::string::npos) << title;
 
   EngineProcess engine({}, true);
   engine.ReadUntil("White(1): ");
