@@ -23,6 +23,7 @@
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
+#include "shell/clock.h"
 #include "shell/poll.h"
 
 namespace {
@@ -297,9 +298,7 @@ std::string RunSession(const uint8_t* data, size_t size) {
   PonderOption = 0;
   MultiPV = 1;
   SetThreadCount(1);
-  SoftLimitMs = HardLimitMs = 2000;
-  IncrementMs = 0;
-  DepthLimit = 0;
+  GameClock = TimeControl{};
   ResizeHashTables(1);
   SetInitialPosition(GameBoard);
 

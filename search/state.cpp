@@ -15,10 +15,6 @@ int PonderOption = 0;
 MoveCode ExpectedReplyMove = 0;
 SearchLimitSet Limits;
 
-int32_t SoftLimitMs = 2000;
-int32_t HardLimitMs = 2000;
-int32_t IncrementMs = 0;
-
 constinit thread_local MoveCode KillerMoves[MaxPly]{};
 constinit thread_local int32_t HistoryTable[14][64]{};
 

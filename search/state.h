@@ -55,10 +55,16 @@ extern int PonderOption;
 // The reply that the last think expects to the move it played (0: none known, or pondering off).
 extern MoveCode ExpectedReplyMove;
 
-// What ends a search besides the time budget and "stop". A UCI go line sets them for the think
-// it starts, and the think puts them back to none when it ends; tools give a fixed-depth search
-// a node budget here, so that a position whose capture tree explodes cannot run for ever.
+constexpr int32_t NoTimeLimitMs = INT32_MAX;
+
+// What ends a search besides "stop". The shell sets them for the search it starts (the budget
+// from its clock), and a think puts them back to none when it ends; tools give a fixed-depth
+// search a node budget here, so that a position whose capture tree explodes cannot run for ever.
+// The time limits hold in a think (the soft one between iterations, the hard one in the poll)
+// and, the hard one only, in an EPD run.
 struct SearchLimitSet {
+  int32_t softMs = NoTimeLimitMs;  // a think answers after an iteration that ends past it
+  int32_t hardMs = NoTimeLimitMs;  // the poll stops the search there
   int32_t depth = MaxPly - 1;   // the last iteration to complete
   int32_t mateMoves = 0;        // answer once a mate in at most this many moves is found (0: no)
   uint64_t nodes = UINT64_MAX;  // answer once this many nodes are searched
@@ -73,11 +79,6 @@ struct SearchLimitSet {
   MoveCode rootMoves[MaxMoves];
 };
 extern SearchLimitSet Limits;
-
-// Time budget of the next search, in milliseconds.
-extern int32_t SoftLimitMs;
-extern int32_t HardLimitMs;
-extern int32_t IncrementMs;
 
 // Killer move per ply and history counter per piece code and destination.
 extern constinit thread_local MoveCode KillerMoves[MaxPly];

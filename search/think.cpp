@@ -88,7 +88,7 @@ void RunThink(Board& game) {
       alpha = score - AspirationMargin;
       beta = score + AspirationMargin;
       // The soft limit is not in force while the search still ponders.
-      if (!Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= SoftLimitMs)
+      if (!Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.softMs)
         StopRequest = StopMoveNow;
     } else {
       mark = score <= alpha ? "?" : "!";

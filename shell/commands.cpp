@@ -15,7 +15,7 @@
 #include "search/think.h"
 #include "shell/console.h"
 #include "shell/input.h"
-#include "shell/poll.h"
+#include "shell/clock.h"
 
 bool AnalysisRunning = false;
 
@@ -115,6 +115,7 @@ void PlayEnteredMove(const char* line, MoveCode move) {
   // A finished game is claimed, and not answered; UCI mode keeps its answer for every move.
   if (!UciMode && ClaimGameEnd()) return;
   if (ForceMode || AnalysisRunning) return;
+  Limits = ClockLimits();
   // xboard's clock runs from the moment it sent the move.
   if (XboardMode) Limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
   ThinkAndClaim();
@@ -124,7 +125,7 @@ void PlayEnteredMove(const char* line, MoveCode move) {
 }  // namespace
 
 void ThinkAndClaim() {
-  if (DepthLimit > 0) Limits.depth = std::min(Limits.depth, DepthLimit);
+  if (GameClock.depthLimit > 0) Limits.depth = std::min(Limits.depth, GameClock.depthLimit);
   const int32_t plyBefore = GameBoard.ply;
   Think(GameBoard);
   if (!UciMode && GameBoard.ply != plyBefore) ClaimGameEnd();

@@ -6,15 +6,12 @@
 #include "board/movegen.h"
 #include "search/state.h"
 #include "search/think.h"
+#include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
-#include "shell/poll.h"
 
 namespace {
-
-constexpr int32_t InfiniteMs = 86400000;
-constexpr int32_t NoTimeLimitMs = INT32_MAX;
 
 // The legal moves among the words from word n on, up to the first word that is not a move.
 void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
@@ -72,30 +69,15 @@ void GoCommand(const char* line) {
     }
   }
 
-  // The budget of this search alone; the clock's budget is back in place after it.
-  int32_t soft = SoftLimitMs;
-  int32_t hard = HardLimitMs;
-  if (moveTime >= 0) {
-    const int32_t limit = MoveTimeLimit(moveTime);
-    soft = clock ? std::min(soft, limit) : limit;
-    hard = clock ? std::min(hard, limit) : limit;
-  } else if (bounded && !clock) {
-    soft = hard = NoTimeLimitMs;
-  }
-  if (limits.infinite) soft = hard = InfiniteMs;
+  // The budget of this search alone; the game clock keeps the one its words set.
+  SetGoBudget(limits, clock, moveTime, bounded);
   // Only a UCI front end answers the pondering with "ponderhit" or "stop"; the budget then counts
   // from the ponderhit, else from the arrival of the go line.
   if (ponder && UciMode) limits.pondering = 1;
   else limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
 
-  const int32_t clockSoft = SoftLimitMs;
-  const int32_t clockHard = HardLimitMs;
   Limits = limits;
-  SoftLimitMs = soft;
-  HardLimitMs = hard;
   ThinkAndClaim();
-  SoftLimitMs = clockSoft;
-  HardLimitMs = clockHard;
   // Outside the budget of this go line: the pondering thinks on the clock.
   PonderAfterMove();
 }

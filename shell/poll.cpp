@@ -1,4 +1,4 @@
-// The input polls, the hard time limit, and the time budget with its commands.
+// The input polls and the hard time limit.
 #include "shell/poll.h"
 
 #include <algorithm>
@@ -12,27 +12,18 @@
 #include "board/perft.h"
 #include "search/state.h"
 #include "search/threads.h"
+#include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
 
 int AnalysisRestart = 0;
-int32_t DepthLimit = 0;
 
 namespace {
 
-// Set by "st": the time per move no longer follows the clock.
-bool FixedTimePerMove = false;
-
 // The line the polls read into; it keeps its capacity, so that reading allocates only rarely.
 std::string PolledLine;
-
-int32_t ClampToInt32(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
 
 void ShowGameBoard(const char*) { ShowBoard(GameBoard); }
 void QuitAction(const char*) { QuitNow(); }
@@ -75,7 +66,11 @@ void PonderLineAction(const char* line) {
   PonderhitAction(line);
 }
 // The clock words leave the pondering running; "time" sets the budget that counts from the hit.
-void PonderClockAction(const char* line) { TimeCommand(line); }
+void PonderClockAction(const char* line) {
+  TimeCommand(line);
+  Limits.softMs = GameClock.softMs;
+  Limits.hardMs = GameClock.hardMs;
+}
 // xboard asks during the opponent's turn for the move the engine expects.
 void PonderHintAction(const char*) {
   char text[MoveTextSize];
@@ -134,25 +129,6 @@ void InputEndedDuringSearch() {
   }
 }
 
-void SetBudgetFromClock(int32_t restMs) {
-  SoftLimitMs = CalcTimePerMove(restMs, IncrementMs);
-  HardLimitMs = ClampToInt32(int64_t(SoftLimitMs) * 3);
-}
-
-// The clock for a known number of moves: a small reserve is kept back and the rest spread over
-// one move more than are left; the hard limit never takes more than half of what is usable, so
-// that even the last move of a period keeps well inside the clock.
-void SetBudgetForMovesToGo(int32_t restMs, int32_t movesToGo) {
-  const int64_t rest = std::max<int32_t>(restMs, 0);
-  const int64_t usable = rest - std::min<int64_t>(rest / 10, 100);
-  int64_t soft = usable / (int64_t(movesToGo) + 1);
-  const int64_t increment = std::max<int32_t>(IncrementMs, 0);
-  if (5 * increment < rest) soft += increment;
-  const int64_t hard = std::min(3 * soft, usable / 2);
-  SoftLimitMs = ClampToInt32(std::min(soft, hard));
-  HardLimitMs = ClampToInt32(hard);
-}
-
 }  // namespace
 
 void SetMultiPvFromLine(const char* line) {
@@ -178,7 +154,7 @@ void PollInput() {
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   // No time limit is in force while the search ponders; the budget counts from budgetStartMs.
   if (SearchMode != ModeAnalyze && !Limits.pondering &&
-      NowMs() - SearchStartTicks - Limits.budgetStartMs >= HardLimitMs)
+      NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.hardMs)
     StopRequest = StopMoveNow;
   // A search that is already ending leaves further lines to the command loop.
   if (StopRequest != StopNone) return;
@@ -219,81 +195,5 @@ std::string_view OptionValue(const char* line) {
     const std::string_view word = NthWord(line, n);
     if (word.empty()) return {};
     if (word == "value") return NthWord(line, n + 1);
-  }
-}
-
-int32_t CalcTimePerMove(int32_t restMs, int32_t incrementMs) {
-  // A clock that has run out (or a negative one) leaves no time at all.
-  const int64_t rest = std::max<int32_t>(restMs, 0);
-  const int64_t increment = std::max<int32_t>(incrementMs, 0);
-  int64_t budget = rest / 40;
-  if (5 * increment < rest) budget += increment;
-  const int32_t time = ClampToInt32(budget);
-  LogOnlyF("CalcTimePErMove: rest = %d, inc = %d ==> time = %d\n", restMs, incrementMs, time);
-  return time;
-}
-
-int32_t MoveTimeLimit(int32_t ms) {
-  ms = std::max(ms, 0);
-  // On a busy machine the process can wait a scheduler's turn or two between its last clock
-  // check and the moment the front end reads the answer: 15 ms, and a twentieth of the time for
-  // the slices of the longer searches (25 ms at 200 ms, 65 ms at a second).
-  return ms - std::min(ms, 15 + ms / 20);
-}
-
-void TimeCommand(const char* line) {
-  const std::string_view word = NthWord(line, 1);
-  if (word.empty() || FixedTimePerMove) return;
-  SetBudgetFromClock(ClampToInt32(int64_t(WordToInt(word, 0)) * 10));
-}
-
-void LevelCommand(const char* line) {
-  FixedTimePerMove = false;
-  const std::string_view word = NthWord(line, 3);
-  if (word.empty()) return;
-  IncrementMs = ClampToInt32(int64_t(std::max(WordToInt(word, 0), 0)) * 1000);
-}
-
-void StCommand(const char* line) {
-  const std::string_view word = NthWord(line, 1);
-  if (word.empty()) return;
-  const double ms = WordToDouble(word, 0.0) * 1000.0;
-  const int32_t limit = std::isnan(ms) || ms <= 0 ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
-  // xboard takes the time per move as a hard limit and calls the flag past it.
-  SoftLimitMs = HardLimitMs = MoveTimeLimit(limit);
-  FixedTimePerMove = true;
-}
-
-void SdCommand(const char* line) {
-  const std::string_view word = NthWord(line, 1);
-  if (word.empty()) return;
-  DepthLimit = std::clamp(WordToInt(word, 0), 0, MaxPly - 1);
-}
-
-void ClearDepthLimit() { DepthLimit = 0; }
-
-bool GoClockWords(const char* line, int side) {
-  int32_t movesToGo = 0;
-  for (int n = 1; !NthWord(line, n).empty(); n++)
-    if (NthWord(line, n) == "movestogo") movesToGo = WordToInt(NthWord(line, n + 1), 0);
-  bool budgetSet = false;
-  for (int n = 1;; n++) {
-    const std::string_view word = NthWord(line, n);
-    // Clock words after "infinite" do not count; its own limits are set for its search alone.
-    if (word.empty() || word == "infinite") return budgetSet;
-    const bool ours = (word == "wtime" || word == "winc") ? side == White
-                      : (word == "btime" || word == "binc") ? side == Black
-                                                              : false;
-    if (!ours) continue;
-    const std::string_view value = NthWord(line, ++n);
-    if (value.empty()) return budgetSet;
-    const int32_t ms = WordToInt(value, 0);
-    if (word[1] == 't') {
-      if (movesToGo > 0) SetBudgetForMovesToGo(ms, movesToGo);
-      else SetBudgetFromClock(ms);
-      budgetSet = true;
-    } else {
-      IncrementMs = std::max(ms, 0);
-    }
   }
 }

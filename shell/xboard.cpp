@@ -10,6 +10,7 @@
 #include "search/state.h"
 #include "search/think.h"
 #include "search/threads.h"
+#include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
@@ -74,9 +75,10 @@ bool PonderOnExpectedReply() {
   if (GameEndText(pondered)) return false;
 
   const int32_t ply = GameBoard.ply;
+  Limits = ClockLimits();
   Limits.pondering = 1;
   Limits.ponderMove = reply;
-  if (DepthLimit > 0) Limits.depth = DepthLimit;
+  if (GameClock.depthLimit > 0) Limits.depth = GameClock.depthLimit;
   Think(pondered);
   if (GameBoard.ply != ply + 1 || pondered.ply != ply + 2) return false;
   GameBoard = pondered;
@@ -103,7 +105,7 @@ void XboardCommand(const char*) {
 void NewCommand(const char*) {
   ForceMode = 0;
   SetGameStart();
-  ClearDepthLimit();
+  GameClock.depthLimit = 0;
 }
 
 void ForceCommand(const char*) { ForceMode = 1; }

@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/threads.h"
+#include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
@@ -39,7 +40,7 @@ bool JudgeMove(const char* line, const Board& position, MoveCode move) {
 double TestPosition(const Board& position, const char* line, int confirmations, EpdTotals& totals) {
   BeginSearchRun(ModeEpdTest);
   const ParallelRun run(position);
-  const double unsolvedTime = HardLimitMs / 1000.0;
+  const double unsolvedTime = Limits.hardMs / 1000.0;
   double solutionTime = unsolvedTime;
   int streak = 0, deepestRight = 0;
   int alpha = -InfScore, beta = InfScore;
@@ -104,11 +105,8 @@ void EpdtestCommand(const char* line) {
   const int confirmations = WordToInt(NthWord(line, 3), 3);
 
   const Board kept = GameBoard;
-  // The time per position holds for this run only; the clock's budget is back after it.
-  const int32_t clockSoft = SoftLimitMs;
-  const int32_t clockHard = HardLimitMs;
-  const double ms = seconds * 1000.0;
-  SoftLimitMs = HardLimitMs = !(ms > 0) ? 0 : ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
+  // The time per position holds for this run only.
+  Limits.softMs = Limits.hardMs = SecondsToMs(seconds);
   EpdTotals totals;
   std::string epdLine;
   // Lines that are not searched (blank or refused ones) do not look at the input; a file of
@@ -126,7 +124,7 @@ void EpdtestCommand(const char* line) {
       Emit("\n");
       problem = ReadFen(GameBoard, epdLine.c_str()) ? PositionProblem(GameBoard) : "no position";
     }
-    double time = HardLimitMs / 1000.0;
+    double time = Limits.hardMs / 1000.0;
     if (problem) {
       EmitF("Position refused (%s): not solved\n", problem);
       totals.tested++;
@@ -141,8 +139,7 @@ void EpdtestCommand(const char* line) {
   }
   fclose(file);
   GameBoard = kept;
-  SoftLimitMs = clockSoft;
-  HardLimitMs = clockHard;
+  Limits = SearchLimitSet{};
 }
 
 void LoadCommand(const char* line) {

@@ -35,8 +35,7 @@ class SearchTest : public testing::Test {
   }
   void TearDown() override {
     MultiPV = 1;
-    SoftLimitMs = 2000;
-    HardLimitMs = 2000;
+    Limits = SearchLimitSet{};
   }
 
   // One main-search node at ply 1 on the given board.
@@ -175,8 +174,8 @@ TEST_F(SearchTest, ThinkWithoutALegalMove) {
 }
 
 TEST_F(SearchTest, ThinkWithNoTimeStillPlaysAMove) {
-  SoftLimitMs = 0;
-  HardLimitMs = 0;
+  Limits.softMs = 0;
+  Limits.hardMs = 0;
   Board game = FromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   testing::internal::CaptureStdout();
   Think(game);
@@ -226,7 +225,7 @@ TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
   for (uint64_t budget : {1u, 700u, 1025u, 5000u, 33333u, 250000u}) {
     SetUp();
     // Only the count may end the think, also in a slow build.
-    SoftLimitMs = HardLimitMs = 600000;
+    Limits.softMs = Limits.hardMs = 600000;
     Board game = start;
     Limits.nodes = budget;
     testing::internal::CaptureStdout();

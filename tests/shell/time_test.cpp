@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "search/state.h"
+#include "shell/clock.h"
 #include "shell/console.h"
 #include "shell/poll.h"
 
@@ -13,14 +14,11 @@ struct Limits {
   int32_t soft, hard, increment;
 };
 
-Limits Now() { return {SoftLimitMs, HardLimitMs, IncrementMs}; }
+Limits Now() { return {GameClock.softMs, GameClock.hardMs, GameClock.incrementMs}; }
 
 class TimeCommands : public testing::Test {
  protected:
-  void SetUp() override {
-    SoftLimitMs = HardLimitMs = 2000;
-    IncrementMs = 0;
-  }
+  void SetUp() override { GameClock = TimeControl{}; }
 };
 
 TEST_F(TimeCommands, BudgetFromTheRemainingTime) {
@@ -70,22 +68,42 @@ TEST_F(TimeCommands, HugeAndNegativeValuesAreClamped) {
 
 TEST_F(TimeCommands, GoClockWordsForTheSideToMove) {
   GoClockWords("go wtime 1000 winc 500", White);
-  EXPECT_EQ(Now().soft, 25) << "the increment held before the line counts";
+  EXPECT_EQ(Now().soft, 25) << "an increment of half the clock is not added";
   EXPECT_EQ(Now().increment, 500);
 
   GoClockWords("go wtime 60000 btime 1000 winc 300 binc 7", Black);
-  EXPECT_EQ(Now().soft, 25);
-  EXPECT_EQ(Now().hard, 75);
+  EXPECT_EQ(Now().soft, 32) << "the line's own increment counts";
+  EXPECT_EQ(Now().hard, 96);
   EXPECT_EQ(Now().increment, 7);
 
   EXPECT_FALSE(GoClockWords("go movetime 500 depth 3", White));
-  EXPECT_EQ(Now().soft, 25) << "a go without clock words keeps the limits";
+  EXPECT_EQ(Now().soft, 32) << "a go without clock words keeps the limits";
 
   EXPECT_FALSE(GoClockWords("go infinite wtime 1000", White));
-  EXPECT_EQ(Now().soft, 25) << "clock words after infinite do not count, and infinite leaves no budget";
-  EXPECT_EQ(Now().hard, 75);
+  EXPECT_EQ(Now().soft, 32) << "clock words after infinite do not count, and infinite leaves no budget";
+  EXPECT_EQ(Now().hard, 96);
   EXPECT_TRUE(GoClockWords("go btime 10 wtime 4000", White));
-  EXPECT_EQ(Now().soft, 107) << "the increment held before";
+  EXPECT_EQ(Now().soft, 107) << "a line without an increment keeps the one held before";
+}
+
+// The whole line is read before the budget is set: the words may come in any order, and the
+// increment is that of the line itself, also on the first move of a game.
+TEST_F(TimeCommands, GoClockWordsInAnyOrder) {
+  const char* const orders[] = {
+      "go wtime 20000 btime 20000 winc 2000 binc 2000",
+      "go winc 2000 binc 2000 wtime 20000 btime 20000",
+      "go binc 2000 wtime 20000 winc 2000 btime 20000",
+  };
+  for (const char* line : orders) {
+    GameClock = TimeControl{};
+    EXPECT_TRUE(GoClockWords(line, White)) << line;
+    EXPECT_EQ(Now().soft, 20000 / 40 + 2000) << line;
+    EXPECT_EQ(Now().hard, 3 * (20000 / 40 + 2000)) << line;
+    EXPECT_EQ(Now().increment, 2000) << line;
+  }
+  GameClock = TimeControl{};
+  EXPECT_TRUE(GoClockWords("go winc 1000 movestogo 9 wtime 60000", White));
+  EXPECT_EQ(Now().soft, 6990) << "the spread over the moves to go counts the line's increment too";
 }
 
 // With movestogo the clock is spread over the moves left, and even the last move of a period
@@ -108,7 +126,7 @@ TEST_F(TimeCommands, MovesToGoSpreadsTheClock) {
       {"go wtime 60000 movestogo 99999999999", 0, 0, 0},
   };
   for (const auto& c : cases) {
-    IncrementMs = c.increment;
+    GameClock.incrementMs = c.increment;
     EXPECT_TRUE(GoClockWords(c.line, White)) << c.line;
     EXPECT_EQ(Now().soft, c.soft) << c.line;
     EXPECT_EQ(Now().hard, c.hard) << c.line;
