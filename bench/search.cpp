@@ -7,6 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "search/deepening.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/tt.h"

@@ -8,6 +8,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "search/deepening.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/threads.h"

@@ -16,6 +16,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/deepening.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/threads.h"

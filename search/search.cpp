@@ -1,5 +1,5 @@
-// Quiescence search, principal-variation alpha-beta search, root iteration and the fixed-depth
-// driver, all on the one search board.
+// Quiescence search, principal-variation alpha-beta search and the root iteration, all on the
+// one search board.
 #include "search/search.h"
 
 #include "board/makemove.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int NullReduction = 4;
-constexpr int AspirationMargin = 50;
 constexpr int MultiPvMargin = 1200;
 constexpr int PollInterval = 1024;
 
@@ -349,53 +348,4 @@ void KeepRootMoves(MoveList& list) {
   for (int i = 0; i < list.count; i++)
     if (listed(list.entries[i].move)) list.entries[kept++] = list.entries[i];
   list.count = kept;
-}
-
-bool NextWindow(int score, int& alpha, int& beta) {
-  if (score > alpha && score < beta) {
-    alpha = score - AspirationMargin;
-    beta = score + AspirationMargin;
-    return true;
-  }
-  alpha = -InfScore;
-  beta = InfScore;
-  return false;
-}
-
-void BeginSearchRun(int mode) {
-  SearchMode = mode;
-  StopRequest = StopNone;
-  NodeCount = 0;
-  QNodeCount = 0;
-  SearchStartTicks = NowMs();
-  ClearHistory();
-  BestPv.count = 0;
-  // A run that ends before its first root search must not take the last run's line for its own.
-  PvTable[0].count = 0;
-  Limits.nodesReached = 0;
-}
-
-SearchResult SearchFixedDepth(const Board& board, int depth) {
-  if (depth < 1) depth = 1;
-  if (depth > MaxPly - 1) depth = MaxPly - 1;
-  BeginSearchRun(ModeFixedDepth);
-  const ParallelRun run(board);
-
-  int alpha = -InfScore;
-  int beta = InfScore;
-  int score = 0;
-  for (IterationDepth = 1; IterationDepth <= depth; IterationDepth++) {
-    const int e = SearchRoot(board, alpha, beta, IterationDepth);
-    if (StopRequest != StopNone) break;
-    if (e > alpha) BestPv = PvTable[0];
-    if (e > alpha && e < beta) score = e;
-    if (!NextWindow(e, alpha, beta)) IterationDepth--;
-  }
-
-  SearchResult result;
-  result.score = score;
-  result.line = BestPv;
-  result.nodes = NodeCount;
-  result.qnodes = QNodeCount;
-  return result;
 }

@@ -1,5 +1,5 @@
-// The searches: quiescence, the main alpha-beta search, one root iteration, and a fixed-depth
-// driver for tools, tests and benchmarks. All of them run on SearchBoard.
+// The searches: quiescence, the main alpha-beta search and one root iteration. All of them run on
+// SearchBoard; the iterative deepening that calls the root is search/deepening.h.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +21,3 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth);
 
 // Leaves in a generated root list only the moves of a "searchmoves" list, when it has one.
 void KeepRootMoves(MoveList& list);
-
-struct SearchResult {
-  int32_t score;
-  PvLine line;
-  uint64_t nodes;
-  uint64_t qnodes;
-};
-
-// Iterative deepening to the given depth (1 to 63) with the think driver's aspiration rule, no
-// time limit and no input; killers and history are cleared first, the hash table is not.
-SearchResult SearchFixedDepth(const Board& board, int depth);
-
-// The aspiration rule of the drivers: a score inside (alpha, beta) closes the next window around
-// it and returns true; a fail high or low opens the full window for the same depth again.
-bool NextWindow(int score, int& alpha, int& beta);
-
-// Starts a search run of a driver: its mode, no stop request, node counters at 0, the start
-// time, cleared killers and history, and no main line yet.
-void BeginSearchRun(int mode);

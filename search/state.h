@@ -21,6 +21,8 @@ enum StopValue : int32_t { StopNone = 0, StopAbort = 1, StopMoveNow = 2 };
 constexpr int32_t MateScore = 32767;
 constexpr int32_t MateThreshold = 32717;
 constexpr int32_t InfScore = 50000;
+// The deepest iteration of any search (the root is ply 0 of MaxPly).
+constexpr int32_t LastDepth = MaxPly - 1;
 
 // A principal variation: a node at ply p leaves its line in PvTable[p].
 constexpr int PvCapacity = 66;
@@ -44,7 +46,6 @@ extern int32_t SearchStartTicks;
 // This thread's nodes; SearchNodes (search/threads.h) adds those of the helper threads.
 extern constinit thread_local uint64_t NodeCount;
 extern constinit thread_local uint64_t QNodeCount;
-extern int32_t IterationDepth;
 extern PvLine BestPv;
 extern constinit thread_local PvLine PvTable[PvCapacity];
 extern constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];
@@ -65,7 +66,7 @@ constexpr int32_t NoTimeLimitMs = INT32_MAX;
 struct SearchLimitSet {
   int32_t softMs = NoTimeLimitMs;  // a think answers after an iteration that ends past it
   int32_t hardMs = NoTimeLimitMs;  // the poll stops the search there
-  int32_t depth = MaxPly - 1;   // the last iteration to complete
+  int32_t depth = LastDepth;    // the last iteration to complete
   int32_t mateMoves = 0;        // answer once a mate in at most this many moves is found (0: no)
   uint64_t nodes = UINT64_MAX;  // answer once this many nodes are searched
   int32_t nodesReached = 0;     // set by the poll when it stopped the search at the node budget

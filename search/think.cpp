@@ -1,5 +1,5 @@
-// The think driver: iterative deepening over aspiration windows, the soft time limit, and the
-// output and playing of the chosen move.
+// The think driver: its reports, the wait for its answer, and the output and playing of the
+// chosen move.
 #include "search/think.h"
 
 #include <algorithm>
@@ -9,18 +9,15 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "search/deepening.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
 #include "shell/report.h"
 
 namespace {
-
-constexpr int AspirationMargin = 50;
-constexpr int LastIteration = MaxPly - 1;
 
 // The move when a stop came before any iteration completed: the best root move of the stopped
 // iteration if its first move was searched, else the move the root tries first.
@@ -34,10 +31,6 @@ MoveCode FallbackMove(const Board& position) {
   ScoreMoves(list, position, ProbeHash(position, entry) ? entry.move : 0, KillerMoves[0]);
   PickMove(list, 0);
   return list.entries[0].move;
-}
-
-bool MateWithin(int score, int moves) {
-  return moves > 0 && score > MateThreshold && MateScore - score <= 2 * moves - 1;
 }
 
 // The reply the main line expects to the move played, else the table's move after it; 0 when
@@ -64,44 +57,10 @@ void WaitForAnswer() {
   }
 }
 
-void RunThink(Board& game) {
-  ExpectedReplyMove = 0;
-  BeginSearchRun(ModeThink);
-  Board position = game;
-  if (!UciMode) PrintPositionEcho(position);
-  const ParallelRun run(position);
-
-  int alpha = -InfScore;
-  int beta = InfScore;
-  MoveCode bestMove = 0;
-  bool completed = false;
-  const int lastDepth = std::min(LastIteration, Limits.depth);
-  for (IterationDepth = 1; IterationDepth <= lastDepth; IterationDepth++) {
-    const int depth = IterationDepth;
-    const int score = SearchRoot(position, alpha, beta, depth);
-    if (StopRequest != StopNone) break;
-
-    const char* mark = "";
-    if (score > alpha) BestPv = PvTable[0];
-    const bool mateFound = score > alpha && MateWithin(score, Limits.mateMoves);
-    if (score > alpha && score < beta) {
-      alpha = score - AspirationMargin;
-      beta = score + AspirationMargin;
-      // The soft limit is not in force while the search still ponders.
-      if (!Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.softMs)
-        StopRequest = StopMoveNow;
-    } else {
-      mark = score <= alpha ? "?" : "!";
-      alpha = -InfScore;
-      beta = InfScore;
-      IterationDepth--;
-    }
-    PrintReport(position, depth, score, mark);
-    bestMove = BestPv.count > 0 ? BestPv.moves[0] : 0;
-    completed = true;
-    if (mateFound) break;
-  }
-
+// The end of a think: the answer waits when it must, then the move is printed and played on the
+// game board (the context).
+void Answer(const Board& position, const DeepeningResult& result, void* context) {
+  Board& game = *static_cast<Board*>(context);
   // A search that ran out of depth, mates or nodes still answers only when told to. (Outside
   // UCI only the pondering waits: "go infinite" typed there is a long think.)
   const bool waits = Limits.pondering || (UciMode && Limits.infinite);
@@ -110,7 +69,8 @@ void RunThink(Board& game) {
   if (StopRequest == StopAbort) return;
   StopRequest = StopMoveNow;
 
-  if (bestMove == 0 && !completed) bestMove = FallbackMove(position);
+  MoveCode bestMove = result.move;
+  if (bestMove == 0 && !result.completed) bestMove = FallbackMove(position);
   if (bestMove == 0 && !HasLegalMove(position)) {
     // No move to play: a UCI front end still needs its answer, the null move.
     if (UciMode) Emit("\nbestmove 0000\n");
@@ -125,7 +85,17 @@ void RunThink(Board& game) {
 }  // namespace
 
 void Think(Board& game) {
-  RunThink(game);
+  ExpectedReplyMove = 0;
+  // The game board is searched as it stands now.
+  const Board position = game;
+  DeepeningPlan plan;
+  plan.mode = ModeThink;
+  plan.lastDepth = std::min(LastDepth, Limits.depth);
+  plan.echo = !UciMode;
+  plan.afterIteration = ReportIteration;
+  plan.finish = Answer;
+  plan.context = &game;
+  RunSearch(position, plan);
   // The limits of a go line hold for its own search only.
   Limits = SearchLimitSet{};
 }

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "eval/pawns.h"
+#include "search/deepening.h"
 #include "search/ordering.h"
-#include "search/search.h"
 #include "search/state.h"
 #include "shell/console.h"
 
@@ -44,20 +44,13 @@ bool AtExitRegistered = false;
 bool SearchRunning = false;
 int32_t PendingThreadCount = 0;
 
-// The helper's own iterative deepening, with the driver's aspiration rule; odd helpers search
-// one ply deeper than the even ones so that the threads do not walk the same tree in step.
+// The helper runs the drivers' iterative deepening to the last depth; odd helpers search one ply
+// deeper than the even ones so that the threads do not walk the same tree in step.
 void HelperSearch(const Board& position) {
   NodeCount = 0;
   QNodeCount = 0;
   ClearHistory();
-  const int offset = ThreadIndex & 1;
-  int alpha = -InfScore;
-  int beta = InfScore;
-  for (int depth = 1; depth < MaxPly; depth++) {
-    const int score = SearchRoot(position, alpha, beta, std::min(depth + offset, MaxPly - 1));
-    if (StopRequest != StopNone) break;
-    if (!NextWindow(score, alpha, beta)) depth--;
-  }
+  Deepen(position, DeepeningPlan{}, ThreadIndex & 1);
   PublishNodes();
 }
 

@@ -110,6 +110,11 @@ void PrintReport(const Board& root, int depth, int score, const char* mark) {
   else PrintXboardReport(root, depth, score, mark);
 }
 
+bool ReportIteration(const IterationInfo& info, void*) {
+  PrintReport(info.root, info.depth, info.score, info.mark);
+  return false;
+}
+
 void PrintBestMove(MoveCode move, MoveCode ponder) {
   char text[MoveTextSize];
   MoveToText(move, text);

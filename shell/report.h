@@ -2,8 +2,12 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/deepening.h"
 
 void PrintPositionEcho(const Board& board);
 void PrintReport(const Board& root, int depth, int score, const char* mark);
+// The report of a completed iteration, as the think and the analysis print it after each one
+// (a deepening plan's afterIteration; it never ends the deepening).
+bool ReportIteration(const IterationInfo& info, void* context);
 // The final move line; in UCI mode a ponder move, when not 0, follows as the expected reply.
 void PrintBestMove(MoveCode move, MoveCode ponder = 0);

@@ -6,10 +6,9 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "search/search.h"
+#include "search/deepening.h"
 #include "search/state.h"
 #include "search/think.h"
-#include "search/threads.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
@@ -20,40 +19,27 @@
 
 namespace {
 
-// One analysis of the game position, until a stop or a line that the analysis handles.
-void AnalysePosition() {
-  BeginSearchRun(ModeAnalyze);
-  const Board position = GameBoard;
-  if (!UciMode) PrintPositionEcho(position);
-  const ParallelRun run(position);
-
-  // A position without a legal move has nothing to show beyond its first report.
-  const int lastDepth = HasLegalMove(position) ? 63 : 1;
-  int alpha = -InfScore, beta = InfScore;
-  for (IterationDepth = 1; IterationDepth <= lastDepth; IterationDepth++) {
-    const int score = SearchRoot(position, alpha, beta, IterationDepth);
-    if (StopRequest != StopNone) break;
-    if (score <= alpha) {
-      PrintReport(position, IterationDepth, score, "?");
-      alpha = -InfScore, beta = InfScore;
-      IterationDepth--;
-      continue;
-    }
-    BestPv = PvTable[0];
-    if (score >= beta) {
-      PrintReport(position, IterationDepth, score, "!");
-      alpha = -InfScore, beta = InfScore;
-      IterationDepth--;
-    } else {
-      PrintReport(position, IterationDepth, score, "");
-      alpha = score - 50, beta = score + 50;
-    }
-  }
-  // The last depth reached: the analysis still waits for its "exit" or the next position.
+// The last depth reached: the analysis still waits for its "exit" or the next position.
+void AwaitAnalysisEnd(const Board&, const DeepeningResult&, void*) {
   while (StopRequest == StopNone) {
     PollInput();
     if (StopRequest == StopNone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// One analysis of the game position, until a stop or a line that the analysis handles.
+void AnalysePosition() {
+  const Board position = GameBoard;
+  // No time, depth or node limit: the analysis runs until it is stopped.
+  Limits = SearchLimitSet{};
+  DeepeningPlan plan;
+  plan.mode = ModeAnalyze;
+  // A position without a legal move has nothing to show beyond its first report.
+  plan.lastDepth = HasLegalMove(position) ? LastDepth : 1;
+  plan.echo = !UciMode;
+  plan.afterIteration = ReportIteration;
+  plan.finish = AwaitAnalysisEnd;
+  RunSearch(position, plan);
 }
 
 // One pondering on the reply that the engine's last move expects, in an xboard game with "hard"

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "board/move.h"
+#include "search/deepening.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/threads.h"

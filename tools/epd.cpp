@@ -4,9 +4,8 @@
 #include <string>
 
 #include "board/move.h"
-#include "search/search.h"
+#include "search/deepening.h"
 #include "search/state.h"
-#include "search/threads.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/console.h"
@@ -35,56 +34,58 @@ bool JudgeMove(const char* line, const Board& position, MoveCode move) {
   return right;
 }
 
-// Searches one position until it is confirmed N times, the hard limit or depth 63; returns its
-// solution time in seconds.
-double TestPosition(const Board& position, const char* line, int confirmations, EpdTotals& totals) {
-  BeginSearchRun(ModeEpdTest);
-  const ParallelRun run(position);
-  const double unsolvedTime = Limits.hardMs / 1000.0;
-  double solutionTime = unsolvedTime;
-  int streak = 0, deepestRight = 0;
-  int alpha = -InfScore, beta = InfScore;
+// One position's run: the judge's line, the confirmations asked for, and what the iterations
+// have shown so far.
+struct EpdRun {
+  const char* line;
+  int confirmations;
+  double unsolvedTime;
+  double solutionTime;
+  int streak = 0;
+  int deepestRight = 0;
+};
 
-  for (IterationDepth = 1; IterationDepth < 64; IterationDepth++) {
-    const int depth = IterationDepth;
-    const int score = SearchRoot(position, alpha, beta, depth);
-    if (StopRequest != StopNone) break;
-    if (score > alpha) BestPv = PvTable[0];
-    const bool right = JudgeMove(line, position, BestPv.count > 0 ? BestPv.moves[0] : 0);
-
-    const char* mark = "";
-    if (alpha < score && score < beta) {
-      alpha = score - 50, beta = score + 50;
-    } else {
-      mark = score >= beta ? "!" : "?";
-      IterationDepth--;
-      alpha = -InfScore, beta = InfScore;
+// After each iteration: " yes " or "  no " and the report; true once the right move has been
+// confirmed by enough deeper iterations inside their windows.
+bool JudgeIteration(const IterationInfo& info, void* context) {
+  EpdRun& run = *static_cast<EpdRun*>(context);
+  const bool right = JudgeMove(run.line, info.root, BestPv.count > 0 ? BestPv.moves[0] : 0);
+  // A fail high or low has completed one depth less; the same depth comes again.
+  const int completedDepth = info.inWindow ? info.depth : info.depth - 1;
+  if (right) {
+    if (completedDepth > run.deepestRight) {
+      run.streak++;
+      run.deepestRight = completedDepth;
     }
-
-    if (right) {
-      if (IterationDepth > deepestRight) {
-        streak++;
-        deepestRight = IterationDepth;
-      }
-      SetHighlight(true);
-      Emit(" yes ");
-      SetHighlight(false);
-      if (streak == 1) solutionTime = (NowMs() - SearchStartTicks) / 1000.0;
-    } else {
-      streak = 0;
-      Emit("  no ");
-      solutionTime = unsolvedTime;
-    }
-
-    const bool solved = alpha < score && score < beta && streak >= confirmations;
-    if (solved) SetHighlight(true);
-    PrintReport(position, depth, score, mark);
+    SetHighlight(true);
+    Emit(" yes ");
     SetHighlight(false);
-    if (solved) break;
+    if (run.streak == 1) run.solutionTime = (NowMs() - SearchStartTicks) / 1000.0;
+  } else {
+    run.streak = 0;
+    Emit("  no ");
+    run.solutionTime = run.unsolvedTime;
   }
+
+  const bool solved = info.inWindow && run.streak >= run.confirmations;
+  if (solved) SetHighlight(true);
+  PrintReport(info.root, info.depth, info.score, info.mark);
+  SetHighlight(false);
+  return solved;
+}
+
+// Searches one position until it is confirmed N times, the hard limit or the last depth; returns
+// its solution time in seconds.
+double TestPosition(const Board& position, const char* line, int confirmations, EpdTotals& totals) {
+  EpdRun run{line, confirmations, Limits.hardMs / 1000.0, Limits.hardMs / 1000.0};
+  DeepeningPlan plan;
+  plan.mode = ModeEpdTest;
+  plan.afterIteration = JudgeIteration;
+  plan.context = &run;
+  RunSearch(position, plan);
   totals.tested++;
-  if (streak > 0) totals.solved++;
-  return solutionTime;
+  if (run.streak > 0) totals.solved++;
+  return run.solutionTime;
 }
 
 }  // namespace
@@ -105,8 +106,9 @@ void EpdtestCommand(const char* line) {
   const int confirmations = WordToInt(NthWord(line, 3), 3);
 
   const Board kept = GameBoard;
-  // The time per position holds for this run only.
-  Limits.softMs = Limits.hardMs = SecondsToMs(seconds);
+  // The time per position holds for this run only: each search stops there.
+  Limits = SearchLimitSet{};
+  Limits.hardMs = SecondsToMs(seconds);
   EpdTotals totals;
   std::string epdLine;
   // Lines that are not searched (blank or refused ones) do not look at the input; a file of

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "helpers.h"
+#include "search/deepening.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"

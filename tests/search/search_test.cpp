@@ -9,6 +9,7 @@
 
 #include "board/makemove.h"
 #include "helpers.h"
+#include "search/deepening.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"

@@ -1,0 +1,102 @@
+// The iterative-deepening loop, the start of a search run, and the fixed-depth driver.
+#include "search/deepening.h"
+
+#include <algorithm>
+
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "shell/console.h"
+#include "shell/report.h"
+
+namespace {
+
+// The window around the last score that the next iteration is searched with.
+constexpr int AspirationMargin = 50;
+
+// A score inside (alpha, beta) closes the next window around it and gives true; a fail high or
+// low opens the full window, for the same depth again.
+bool NextWindow(int score, int& alpha, int& beta) {
+  if (score > alpha && score < beta) {
+    alpha = score - AspirationMargin;
+    beta = score + AspirationMargin;
+    return true;
+  }
+  alpha = -InfScore;
+  beta = InfScore;
+  return false;
+}
+
+bool MateWithin(int score, int moves) {
+  return moves > 0 && score > MateThreshold && MateScore - score <= 2 * moves - 1;
+}
+
+void BeginSearchRun(int mode) {
+  SearchMode = mode;
+  StopRequest = StopNone;
+  NodeCount = 0;
+  QNodeCount = 0;
+  SearchStartTicks = NowMs();
+  ClearHistory();
+  BestPv.count = 0;
+  // A run that ends before its first root search must not take the last run's line for its own.
+  PvTable[0].count = 0;
+  Limits.nodesReached = 0;
+}
+
+}  // namespace
+
+DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int depthOffset) {
+  const bool mainThread = ThreadIndex == 0;
+  DeepeningResult result{0, 0, false};
+  int alpha = -InfScore;
+  int beta = InfScore;
+  for (int depth = 1; depth <= plan.lastDepth; depth++) {
+    const int score = SearchRoot(position, alpha, beta, std::min(depth + depthOffset, LastDepth));
+    if (StopRequest != StopNone) break;
+    const bool raised = score > alpha;
+    const bool inWindow = NextWindow(score, alpha, beta);
+    if (!mainThread) {
+      if (!inWindow) depth--;
+      continue;
+    }
+
+    if (raised) BestPv = PvTable[0];
+    if (inWindow) result.score = score;
+    result.move = BestPv.count > 0 ? BestPv.moves[0] : 0;
+    result.completed = true;
+    // The soft limit is not in force while the search still ponders. Past it the next iteration
+    // finds the stop at once.
+    if (inWindow && !Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.softMs)
+      StopRequest = StopMoveNow;
+    const bool mateFound = raised && MateWithin(score, Limits.mateMoves);
+    const IterationInfo info{position, depth, score, inWindow ? "" : raised ? "!" : "?", inWindow};
+    const bool done = plan.afterIteration != nullptr && plan.afterIteration(info, plan.context);
+    if (!inWindow) depth--;
+    if (mateFound || done) break;
+  }
+  return result;
+}
+
+DeepeningResult RunSearch(const Board& position, const DeepeningPlan& plan) {
+  BeginSearchRun(plan.mode);
+  if (plan.echo) PrintPositionEcho(position);
+  const ParallelRun run(position);
+  const DeepeningResult result = Deepen(position, plan, 0);
+  if (plan.finish != nullptr) plan.finish(position, result, plan.context);
+  return result;
+}
+
+SearchResult SearchFixedDepth(const Board& board, int depth) {
+  DeepeningPlan plan;
+  plan.mode = ModeFixedDepth;
+  plan.lastDepth = std::clamp(depth, 1, int(LastDepth));
+  const DeepeningResult deepened = RunSearch(board, plan);
+
+  SearchResult result;
+  result.score = deepened.score;
+  result.line = BestPv;
+  result.nodes = NodeCount;
+  result.qnodes = QNodeCount;
+  return result;
+}
