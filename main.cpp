@@ -6,6 +6,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "search/state.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/commands.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-log") == 0) OpenLog();
     if (strcmp(argv[i], "bench") == 0) bench = true;
-    if (strcmp(argv[i - 1], "bench") == 0) benchDepth = int(std::clamp(strtol(argv[i], nullptr, 10), 0L, 63L));
+    if (strcmp(argv[i - 1], "bench") == 0) benchDepth = int(std::clamp(strtol(argv[i], nullptr, 10), 0L, long(LastDepth)));
     if (strcmp(argv[i - 1], "-hash") == 0) hashMegabytes = ArgumentToInt(argv[i]);
     if (strcmp(argv[i - 1], "-threads") == 0) {
       threads = ArgumentToInt(argv[i]);

@@ -25,6 +25,7 @@
 #include "shell/console.h"
 #include "shell/input.h"
 #include "shell/clock.h"
+#include "shell/options.h"
 #include "shell/poll.h"
 
 namespace {

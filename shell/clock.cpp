@@ -87,7 +87,7 @@ void StCommand(const char* line) {
 void SdCommand(const char* line) {
   const std::string_view word = NthWord(line, 1);
   if (word.empty()) return;
-  GameClock.depthLimit = std::clamp(WordToInt(word, 0), 0, MaxPly - 1);
+  GameClock.depthLimit = std::clamp(WordToInt(word, 0), 0, int(LastDepth));
 }
 
 bool GoClockWords(const char* line, int side) {

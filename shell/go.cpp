@@ -55,7 +55,7 @@ void GoCommand(const char* line) {
     } else if (!number) {
       continue;
     } else if (word == "depth") {
-      limits.depth = std::clamp(value, 0, MaxPly - 1);
+      limits.depth = std::clamp(value, 0, int(LastDepth));
       bounded = true;
     } else if (word == "nodes") {
       limits.nodes = uint64_t(std::max(value, 0));

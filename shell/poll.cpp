@@ -17,6 +17,7 @@
 #include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
+#include "shell/options.h"
 
 int AnalysisRestart = 0;
 
@@ -40,9 +41,9 @@ void RestartAction(const char* line) {
   AbortAndKeepAction(line);
   AnalysisRestart = 1;
 }
-// MultiPV acts at once; any other option waits for the command loop.
+// Some options act at once (MultiPV); the others wait for the command loop.
 void OptionAction(const char* line) {
-  if (OptionIs(line, "MultiPV")) SetMultiPvFromLine(line);
+  if (OptionActsDuringSearch(line)) SetOptionLine(line);
   else KeepPendingLine(line);
 }
 void KeepAction(const char* line) { KeepPendingLine(line); }
@@ -131,21 +132,6 @@ void InputEndedDuringSearch() {
 
 }  // namespace
 
-void SetMultiPvFromLine(const char* line) {
-  if (!OptionIs(line, "MultiPV")) return;
-  const std::string_view value = OptionValue(line);
-  if (value.empty()) return;
-  // The range the option announces; more lines than the root keeps records for cannot be printed.
-  MultiPV = std::clamp(WordToInt(value, 1), 1, MultiPvCapacity);
-}
-
-void SetThreadsFromLine(const char* line) {
-  if (!OptionIs(line, "Threads")) return;
-  const std::string_view value = OptionValue(line);
-  if (value.empty()) return;
-  SetThreadsOption(WordToInt(value, 1));
-}
-
 void PollInput() {
   if (SearchNodes() >= Limits.nodes) {
     Limits.nodesReached = 1;
@@ -169,31 +155,5 @@ void PollInput() {
       else Dispatch(ThinkTable, PolledLine.c_str());
       break;
     default: Dispatch(EpdTestTable, PolledLine.c_str()); break;
-  }
-}
-
-std::string OptionName(const char* line) {
-  std::string name;
-  for (int n = 2;; n++) {
-    const std::string_view word = NthWord(line, n);
-    if (word.empty() || word == "value") return name;
-    if (!name.empty()) name += ' ';
-    name += word;
-  }
-}
-
-bool OptionIs(const char* line, const char* name) {
-  const std::string given = OptionName(line);
-  const std::string_view wanted(name);
-  return given.size() == wanted.size() &&
-         std::equal(given.begin(), given.end(), wanted.begin(),
-                    [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
-
-std::string_view OptionValue(const char* line) {
-  for (int n = 2;; n++) {
-    const std::string_view word = NthWord(line, n);
-    if (word.empty()) return {};
-    if (word == "value") return NthWord(line, n + 1);
   }
 }

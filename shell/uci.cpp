@@ -12,13 +12,10 @@
 #include "search/tt.h"
 #include "shell/commands.h"
 #include "shell/console.h"
-#include "shell/poll.h"
+#include "shell/options.h"
 #include "shell/version.h"
 
 namespace {
-
-// The tables start at 30.4 MB for the main table and 1.6 MB for the pawn table.
-constexpr int DefaultHashMegabytes = 32;
 
 // Placement, side, castling, en passant, fifty-move count and move number.
 constexpr int FenFields = 6;
@@ -41,12 +38,6 @@ void PlayMoveWords(const char* line, int n) {
   }
 }
 
-// What one game leaves behind for the next: the hash tables, the killers and the history.
-void ForgetGames() {
-  ClearHashTables();
-  ClearHistory();
-}
-
 void RefusePositionLine(const char* why) {
   EmitF(UciMode ? "info string position refused: %s\n" : "Position refused: %s\n", why);
 }
@@ -58,39 +49,13 @@ void UciCommand(const char*) {
   XboardMode = 0;
   EmitF("id name %s\n", EngineName);
   Emit("id author Quillane\n");
-  EmitF("option name Hash type spin default %d min 1 max 1024\n", DefaultHashMegabytes);
-  EmitF("option name MultiPV type spin default 1 min 1 max %d\n", 128);
-  Emit("option name Ponder type check default false\n");
-  Emit("option name Clear Hash type button\n");
-  EmitF("option name Threads type spin default 1 min 1 max %d\n", int(MaxThreads));
+  PrintUciOptions();
   Emit("uciok\n");
 }
 
 void IsreadyCommand(const char*) { Emit("readyok\n"); }
 
-void SetoptionCommand(const char* line) {
-  if (OptionIs(line, "MultiPV")) {
-    SetMultiPvFromLine(line);
-  } else if (OptionIs(line, "Hash")) {
-    const std::string_view value = OptionValue(line);
-    if (value.empty()) return;
-    // The range the option announces.
-    const int32_t megabytes = std::clamp(WordToInt(value, 1), 1, 1024);
-    ResizeHashTables(megabytes);
-  } else if (OptionIs(line, "Ponder")) {
-    const std::string_view value = OptionValue(line);
-    if (value == "true") PonderOption = 1;
-    else if (value == "false") PonderOption = 0;
-  } else if (OptionIs(line, "Clear Hash")) {
-    ForgetGames();
-  } else if (OptionIs(line, "Threads")) {
-    SetThreadsFromLine(line);
-  } else if (const std::string name = OptionName(line); name.empty()) {
-    Emit("info string setoption without an option name\n");
-  } else {
-    EmitF("info string unknown option %s\n", name.c_str());
-  }
-}
+void SetoptionCommand(const char* line) { SetOptionLine(line); }
 
 void UcinewgameCommand(const char*) { ForgetGames(); }
 

@@ -133,19 +133,6 @@ TEST_F(TimeCommands, MovesToGoSpreadsTheClock) {
   }
 }
 
-TEST(MultiPvSetting, FromASetoptionLine) {
-  MultiPV = 1;
-  SetMultiPvFromLine("setoption name MultiPV value 3");
-  EXPECT_EQ(MultiPV, 3);
-  SetMultiPvFromLine("setoption name MultiPV");
-  EXPECT_EQ(MultiPV, 3);
-  SetMultiPvFromLine("setoption name Hash value 5");
-  EXPECT_EQ(MultiPV, 3);
-  SetMultiPvFromLine("setoption name MultiPV value 100000");
-  EXPECT_EQ(MultiPV, 128);
-  MultiPV = 1;
-}
-
 TEST(CommandWords, MatchingAndWords) {
   EXPECT_TRUE(MatchCommand("q", "quit", 1));
   EXPECT_TRUE(MatchCommand("an 3", "analyze", 2));

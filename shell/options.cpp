@@ -1,0 +1,125 @@
+// The option table and the setoption line.
+#include "shell/options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "search/ordering.h"
+#include "search/state.h"
+#include "search/threads.h"
+#include "search/tt.h"
+#include "shell/console.h"
+
+namespace {
+
+// The tables start at 30.4 MB for the main table and 1.6 MB for the pawn table.
+constexpr int32_t DefaultHashMegabytes = 32;
+
+void SetHash(int32_t megabytes) { ResizeHashTables(megabytes); }
+void SetMultiPv(int32_t lines) { MultiPV = lines; }
+void SetPonder(int32_t on) { PonderOption = on; }
+void ClearHash(int32_t) { ForgetGames(); }
+// During a search the new count takes effect when the search ends.
+void SetThreads(int32_t count) { SetThreadsOption(count); }
+
+bool SameName(std::string_view given, std::string_view wanted) {
+  return given.size() == wanted.size() &&
+         std::equal(given.begin(), given.end(), wanted.begin(),
+                    [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+const OptionEntry* FindOption(std::string_view name) {
+  for (int i = 0; i < OptionCount; i++)
+    if (SameName(name, Options[i].name)) return &Options[i];
+  return nullptr;
+}
+
+const char* InfoPrefix() { return UciMode ? "info string " : ""; }
+
+}  // namespace
+
+const OptionEntry Options[] = {
+    {"Hash", OptionSpin, DefaultHashMegabytes, 1, 1024, false, SetHash},
+    // More lines than the root keeps records for cannot be printed.
+    {"MultiPV", OptionSpin, 1, 1, MultiPvCapacity, true, SetMultiPv},
+    {"Ponder", OptionCheck, 0, 0, 1, false, SetPonder},
+    {"Clear Hash", OptionButton, 0, 0, 0, false, ClearHash},
+    {"Threads", OptionSpin, 1, 1, MaxThreads, false, SetThreads},
+};
+const int OptionCount = int(sizeof Options / sizeof Options[0]);
+
+void ForgetGames() {
+  ClearHashTables();
+  ClearHistory();
+}
+
+void PrintUciOptions() {
+  for (const OptionEntry& option : Options) {
+    switch (option.kind) {
+      case OptionSpin:
+        EmitF("option name %s type spin default %d min %d max %d\n", option.name, int(option.defaultValue),
+              int(option.min), int(option.max));
+        break;
+      case OptionCheck:
+        EmitF("option name %s type check default %s\n", option.name, option.defaultValue ? "true" : "false");
+        break;
+      case OptionButton:
+        EmitF("option name %s type button\n", option.name);
+        break;
+    }
+  }
+}
+
+void SetOptionLine(const char* line) {
+  const std::string name = OptionName(line);
+  if (name.empty()) return Emit("info string setoption without an option name\n");
+  const OptionEntry* option = FindOption(name);
+  if (option == nullptr) return EmitF("info string unknown option %s\n", name.c_str());
+
+  const std::string_view value = OptionValue(line);
+  const std::string text(value);
+  switch (option->kind) {
+    case OptionButton:
+      option->apply(0);
+      return;
+    case OptionCheck:
+      if (value == "true" || value == "false") return option->apply(value == "true");
+      return EmitF("%s%s value %s refused: true or false\n", InfoPrefix(), option->name, text.c_str());
+    case OptionSpin: {
+      // A word without a leading number is no value at all.
+      if (WordToInt(value, -1) != WordToInt(value, 0))
+        return EmitF("%s%s value %s refused: a number from %d to %d\n", InfoPrefix(), option->name,
+                     value.empty() ? "(none)" : text.c_str(), int(option->min), int(option->max));
+      const int32_t given = WordToInt(value, 0);
+      const int32_t number = std::clamp(given, option->min, option->max);
+      if (number != given)
+        EmitF("%s%s value %d out of range: using %d\n", InfoPrefix(), option->name, int(given), int(number));
+      return option->apply(number);
+    }
+  }
+}
+
+bool OptionActsDuringSearch(const char* line) {
+  const OptionEntry* option = FindOption(OptionName(line));
+  return option != nullptr && option->duringSearch;
+}
+
+std::string OptionName(const char* line) {
+  std::string name;
+  for (int n = 2;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty() || word == "value") return name;
+    if (!name.empty()) name += ' ';
+    name += word;
+  }
+}
+
+bool OptionIs(const char* line, const char* name) { return SameName(OptionName(line), name); }
+
+std::string_view OptionValue(const char* line) {
+  for (int n = 2;; n++) {
+    const std::string_view word = NthWord(line, n);
+    if (word.empty()) return {};
+    if (word == "value") return NthWord(line, n + 1);
+  }
+}
