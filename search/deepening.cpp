@@ -48,7 +48,7 @@ void BeginSearchRun(int mode) {
 
 DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int depthOffset) {
   const bool mainThread = ThreadIndex == 0;
-  DeepeningResult result{0, 0, false};
+  DeepeningResult result{0, 0, false, 0, 0, false};
   int alpha = -InfScore;
   int beta = InfScore;
   for (int depth = 1; depth <= plan.lastDepth; depth++) {
@@ -61,7 +61,12 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
       continue;
     }
 
-    if (raised) BestPv = PvTable[0];
+    if (raised) {
+      BestPv = PvTable[0];
+      result.lineDepth = depth;
+      result.lineScore = score;
+      result.lineBound = !inWindow;
+    }
     if (inWindow) result.score = score;
     result.move = BestPv.count > 0 ? BestPv.moves[0] : 0;
     result.completed = true;

@@ -24,6 +24,10 @@ struct DeepeningResult {
   MoveCode move;    // the first move of the main line (BestPv) after the last completed iteration
   int32_t score;    // the score of the last iteration that ended inside its window (0: none did)
   bool completed;   // at least one iteration completed
+  // The iteration that left the main line, and its score: a lower bound when it failed high.
+  int32_t lineDepth;
+  int32_t lineScore;
+  bool lineBound;
 };
 
 struct DeepeningPlan {

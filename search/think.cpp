@@ -73,10 +73,14 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
   if (bestMove == 0 && !result.completed) bestMove = FallbackMove(position);
   if (bestMove == 0 && !HasLegalMove(position)) {
     // No move to play: a UCI front end still needs its answer, the null move.
-    if (UciMode) Emit("\nbestmove 0000\n");
+    if (UciMode) {
+      PrintFinalUciReport(position, result, 0);
+      Emit("\nbestmove 0000\n");
+    }
     return;
   }
   if (bestMove == 0) bestMove = FallbackMove(position);
+  if (UciMode) PrintFinalUciReport(position, result, bestMove);
   ExpectedReplyMove = PonderOption ? ExpectedReply(position, bestMove) : 0;
   PrintBestMove(bestMove, ExpectedReplyMove);
   PlayGameMove(game, bestMove);

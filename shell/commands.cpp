@@ -126,15 +126,21 @@ void PlayEnteredMove(const char* line, MoveCode move) {
 
 void ThinkAndClaim() {
   if (GameClock.depthLimit > 0) Limits.depth = std::min(Limits.depth, GameClock.depthLimit);
+  if (UciMode) {
+    // UCI's go searches the position last set and leaves it so: the front end sends the next.
+    Board position = GameBoard;
+    Think(position);
+    return;
+  }
   const int32_t plyBefore = GameBoard.ply;
   Think(GameBoard);
-  if (!UciMode && GameBoard.ply != plyBefore) ClaimGameEnd();
+  if (GameBoard.ply != plyBefore) ClaimGameEnd();
 }
 
 bool HandleLine(const char* line) {
   const MoveCode move = ParseMove(GameBoard, line);
-  // In xboard mode every move text is a move, so that the front end hears of one it got wrong.
-  if (move != 0 || (XboardMode && LooksLikeMove(line))) {
+  // Every move text is a move, so that the front end or the player hears of one that is wrong.
+  if (move != 0 || LooksLikeMove(line)) {
     PlayEnteredMove(line, move);
     return true;
   }

@@ -17,7 +17,8 @@ void CommandLoop();
 // Handles one input line (a move or a command); false when it was "quit".
 bool HandleLine(const char* line);
 
-// Thinks on the game board and, outside UCI mode, claims the end of the game that its move made.
+// Thinks on the game board: outside UCI mode its move is played and the end of the game that the
+// move made is claimed; UCI's go leaves the position as it was set.
 void ThinkAndClaim();
 // After the engine's move in an xboard game with pondering on ("hard"): ponders on the reply it
 // expects, and goes on pondering after each move that the pondering turned into; returns when the

@@ -28,6 +28,12 @@ struct LineBuffer {
   }
 };
 
+void AddUciScore(LineBuffer& out, int score) {
+  if (score > MateThreshold) out.Add(" score mate %d", (MateScore - score) / 2 + 1);
+  else if (score < -MateThreshold) out.Add(" score mate -%d", (MateScore + score) / 2);
+  else out.Add(" score cp %d", score);
+}
+
 void PrintUciReport(int depth) {
   const int32_t elapsed = NowMs() - SearchStartTicks;
   const uint64_t nodes = SearchNodes();
@@ -43,10 +49,8 @@ void PrintUciReport(int depth) {
     MultiPvEntry& entry = MultiPvTable[chosen];
     entry.reported = 1;
     LineBuffer out;
-    out.Add("info multipv %d depth %d score", k, depth);
-    if (entry.score > MateThreshold) out.Add(" mate %d", (MateScore - entry.score) / 2 + 1);
-    else if (entry.score < -MateThreshold) out.Add(" mate -%d", (MateScore + entry.score) / 2);
-    else out.Add(" cp %d", entry.score);
+    out.Add("info multipv %d depth %d", k, depth);
+    AddUciScore(out, entry.score);
     out.Add(" nodes %llu time %d pv ", (unsigned long long)nodes, elapsed);
     char move[MoveTextSize];
     for (int i = 0; i < entry.line.count; i++) out.Add("%s ", MoveToText(entry.line.moves[i], move));
@@ -113,6 +117,36 @@ void PrintReport(const Board& root, int depth, int score, const char* mark) {
 bool ReportIteration(const IterationInfo& info, void*) {
   PrintReport(info.root, info.depth, info.score, info.mark);
   return false;
+}
+
+void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveCode move) {
+  LineBuffer out;
+  if (move == 0) {
+    out.Add("info depth 0 score %s\n", root.checkers ? "mate 0" : "cp 0");
+    Emit(out.text);
+    return;
+  }
+  const int32_t elapsed = NowMs() - SearchStartTicks;
+  const uint64_t nodes = SearchNodes();
+  const bool ownLine = result.completed && BestPv.count > 0 && BestPv.moves[0] == move;
+  if (ownLine) {
+    out.Add("info depth %d", int(result.lineDepth));
+    AddUciScore(out, result.lineScore);
+    if (result.lineBound) out.Add(" lowerbound");
+  } else {
+    out.Add("info depth %d", int(result.lineDepth));
+  }
+  out.Add(" nodes %llu time %d", (unsigned long long)nodes, elapsed);
+  if (elapsed >= 1) out.Add(" nps %llu", (unsigned long long)(nodes / uint64_t(elapsed) * 1000));
+  out.Add(" pv");
+  char text[MoveTextSize];
+  if (ownLine) {
+    for (int i = 0; i < BestPv.count; i++) out.Add(" %s", MoveToText(BestPv.moves[i], text));
+  } else {
+    out.Add(" %s", MoveToText(move, text));
+  }
+  out.Add("\n");
+  Emit(out.text);
 }
 
 void PrintBestMove(MoveCode move, MoveCode ponder) {

@@ -9,5 +9,9 @@ void PrintReport(const Board& root, int depth, int score, const char* mark);
 // The report of a completed iteration, as the think and the analysis print it after each one
 // (a deepening plan's afterIteration; it never ends the deepening).
 bool ReportIteration(const IterationInfo& info, void* context);
+// UCI: the last report of a search, just before its move: the totals of nodes and time, and the
+// main line (BestPv) when it starts with the move played, else the move alone. A root without a
+// legal move reports depth 0, mated or a draw.
+void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveCode move);
 // The final move line; in UCI mode a ponder move, when not 0, follows as the expected reply.
 void PrintBestMove(MoveCode move, MoveCode ponder = 0);

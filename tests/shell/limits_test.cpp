@@ -62,7 +62,10 @@ TEST(GoLimits, DepthEndsTheSearchAtThatDepth) {
 TEST(GoLimits, NodesStopTheSearchAtTheCount) {
   for (long nodes : {3000L, 50000L, 200000L}) {
     const std::string out = Search("position startpos\ngo nodes " + std::to_string(nodes) + "\n");
-    EXPECT_LE(Last(Numbers(out, "nodes")), nodes) << out;
+    EXPECT_LE(Last(IterationNodes(out.substr(0, out.rfind("\ninfo depth ")))), nodes) << out;
+    // The last line before the move has the totals: the count and the few nodes of the stop.
+    EXPECT_GE(Last(Numbers(out, "nodes")), nodes) << out;
+    EXPECT_LE(Last(Numbers(out, "nodes")), nodes + 64) << out;
     EXPECT_TRUE(StartMoves.count(MoveAfter(out, "bestmove"))) << out;
   }
 }
@@ -106,11 +109,31 @@ TEST(GoLimits, SearchmovesLimitTheRootMoves) {
     const std::string first = (*it)[1].str();
     EXPECT_TRUE(first == "a2a3" || first == "h2h4") << out;
   }
-  EXPECT_EQ(lines, 4) << out;
+  EXPECT_EQ(lines, 5) << "four iterations and the last line before the move: " << out;
   const std::string move = MoveAfter(out, "bestmove");
   EXPECT_TRUE(move == "a2a3" || move == "h2h4") << out;
   // No legal move in the list: every move counts.
   EXPECT_TRUE(StartMoves.count(MoveAfter(Search("position startpos\ngo depth 2 searchmoves e2e5\n"), "bestmove")));
+}
+
+// UCI's go searches the position last set and leaves it so: a second go searches it again, for
+// the same side (a mate in one is found twice, where a played move would have left a mated board).
+TEST(GoLimits, GoLeavesThePositionAsSet) {
+  EngineProcess engine;
+  engine.Send("position startpos\ngo depth 3\n");
+  const std::string first = MoveAfter(ReadThrough(engine, "bestmove", "\n", 10000), "bestmove");
+  engine.Send("go depth 3\n");
+  const std::string second = MoveAfter(ReadThrough(engine, "bestmove", "\n", 10000), "bestmove");
+  EXPECT_TRUE(StartMoves.count(first)) << first;
+  EXPECT_TRUE(StartMoves.count(second)) << second;
+  engine.Send("position fen 6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1\ngo mate 1\n");
+  EXPECT_EQ(MoveAfter(ReadThrough(engine, "bestmove", "\n", 10000), "bestmove"), "d1d8");
+  engine.Send("go depth 2\nfen\n");
+  std::string out = ReadThrough(engine, "bestmove", "\n", 10000);
+  EXPECT_EQ(MoveAfter(out, "bestmove"), "d1d8") << out;
+  out = engine.ReadUntil(" 1\n", 5000);
+  EXPECT_NE(out.find("6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1"), std::string::npos) << out;
+  engine.Send("quit\n");
 }
 
 // A limit of nothing answers at once, and with a legal move.

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Fen", "Unknown command: Fen\n"}, LineCase{" fen", "Unknown command:  fen\n"},
         LineCase{"fen\r", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         LineCase{"fen extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
-        LineCase{"e4e5", "Unknown command: e4e5\n"}, LineCase{"e2e5", "Incorrect move\n"},
+        LineCase{"e4e5", "Incorrect move\n"}, LineCase{"e2e5", "Incorrect move\n"},
         LineCase{"e7e5", "Incorrect move\n"}, LineCase{"stop", ""}, LineCase{"?", ""},
         LineCase{"isready", "readyok\n"}, LineCase{"ping 7", "pong 7\n"},
         LineCase{"protover 2", ""}, LineCase{"accepted", ""}, LineCase{"post", ""}),
