@@ -15,6 +15,7 @@
 #include "search/think.h"
 #include "shell/console.h"
 #include "shell/input.h"
+#include "shell/options.h"
 #include "shell/clock.h"
 
 bool AnalysisRunning = false;
@@ -31,63 +32,63 @@ void QuitCommand(const char*) { QuitRequested = true; }
 // three. Keep the rows in this order. The xboard words that change nothing here ("otim", "draw",
 // "hint" and the like) need their whole word, so that no abbreviation changes hands.
 const CommandEntry CommandTable[] = {
-    {"?", 1, NothingCommand},
-    {"accepted", 8, NothingCommand},
-    {"analyze", 2, AnalyzeCommand},
-    {"attacks", 1, AttacksCommand},
-    {"board", 1, BoardCommand},
-    {"bk", 2, NothingCommand},
-    {"black", 5, NothingCommand},
-    {"computer", 4, NothingCommand},
-    {"cores", 5, NothingCommand},
-    {"debug", 5, NothingCommand},
-    {"draw", 4, NothingCommand},
-    {"easy", 4, EasyCommand},
-    {"epdtest", 3, EpdtestCommand},
-    {"eval", 1, EvalCommand},
-    {"fen", 3, FenCommand},
-    {"force", 5, ForceCommand},
-    {"go", 2, GoCommand},
-    {"hard", 4, HardCommand},
-    {"help", 4, HelpCommand},
-    {"hint", 4, NothingCommand},
-    {"isready", 7, IsreadyCommand},
-    {"list", 1, ListCommand},
-    {"level", 5, LevelCommand},
-    {"load", 2, LoadCommand},
-    {"memory", 6, NothingCommand},
-    {"mirror", 2, MirrorCommand},
-    {"mt", 2, MtCommand},
-    {"name", 4, NothingCommand},
-    {"new", 3, NewCommand},
-    {"nopost", 6, NothingCommand},
-    {"nps", 3, NothingCommand},
-    {"otim", 4, NothingCommand},
-    {"perft", 2, PerftCommand},
-    {"ping", 4, PingCommand},
-    {"ponderhit", 9, NothingCommand},
-    {"position", 8, PositionCommand},
-    {"post", 4, NothingCommand},
-    {"protover", 8, NothingCommand},
-    {"quit", 1, QuitCommand},
-    {"random", 6, NothingCommand},
-    {"register", 8, NothingCommand},
-    {"rejected", 8, NothingCommand},
-    {"remove", 3, RemoveCommand},
-    {"rep", 3, RepCommand},
-    {"result", 6, ResultCommand},
-    {"sd", 2, SdCommand},
-    {"setboard", 8, SetboardCommand},
-    {"setoption", 8, SetoptionCommand},
-    {"st", 2, StCommand},
-    {"stop", 4, NothingCommand},
-    {"test", 1, NothingCommand},
-    {"time", 2, TimeCommand},
-    {"uci", 3, UciCommand},
-    {"ucinewgame", 10, UcinewgameCommand},
-    {"undo", 1, UndoCommand},
-    {"white", 5, NothingCommand},
-    {"xboard", 6, XboardCommand},
+    {"?", 1, NothingCommand, AnswerInAnalysis},
+    {"accepted", 8, NothingCommand, AnswerInAnalysis},
+    {"analyze", 2, AnalyzeCommand, AfterAnalysis},
+    {"attacks", 1, AttacksCommand, AnswerInAnalysis},
+    {"board", 1, BoardCommand, AnswerInAnalysis},
+    {"bk", 2, NothingCommand, AnswerInAnalysis},
+    {"black", 5, NothingCommand, AnswerInAnalysis},
+    {"computer", 4, NothingCommand, AnswerInAnalysis},
+    {"cores", 5, NothingCommand, RestartAnalysis},
+    {"debug", 5, NothingCommand, AnswerInAnalysis},
+    {"draw", 4, NothingCommand, AnswerInAnalysis},
+    {"easy", 4, EasyCommand, AnswerInAnalysis},
+    {"epdtest", 3, EpdtestCommand, AfterAnalysis},
+    {"eval", 1, EvalCommand, AnswerInAnalysis},
+    {"fen", 3, FenCommand, AnswerInAnalysis},
+    {"force", 5, ForceCommand, AnswerInAnalysis},
+    {"go", 2, GoCommand, AfterAnalysis},
+    {"hard", 4, HardCommand, AnswerInAnalysis},
+    {"help", 4, HelpCommand, AnswerInAnalysis},
+    {"hint", 4, NothingCommand, AnswerInAnalysis},
+    {"isready", 7, IsreadyCommand, AnswerInAnalysis},
+    {"list", 1, ListCommand, AnswerInAnalysis},
+    {"level", 5, LevelCommand, AnswerInAnalysis},
+    {"load", 2, LoadCommand, AfterAnalysis},
+    {"memory", 6, NothingCommand, RestartAnalysis},
+    {"mirror", 2, MirrorCommand, RestartAnalysis},
+    {"mt", 2, MtCommand, AfterAnalysis},
+    {"name", 4, NothingCommand, AnswerInAnalysis},
+    {"new", 3, NewCommand, RestartAnalysis},
+    {"nopost", 6, NothingCommand, AnswerInAnalysis},
+    {"nps", 3, NothingCommand, AnswerInAnalysis},
+    {"otim", 4, NothingCommand, AnswerInAnalysis},
+    {"perft", 2, PerftCommand, AfterAnalysis},
+    {"ping", 4, PingCommand, AnswerInAnalysis},
+    {"ponderhit", 9, NothingCommand, AnswerInAnalysis},
+    {"position", 8, PositionCommand, RestartAnalysis},
+    {"post", 4, NothingCommand, AnswerInAnalysis},
+    {"protover", 8, NothingCommand, AnswerInAnalysis},
+    {"quit", 1, QuitCommand, AnswerInAnalysis},
+    {"random", 6, NothingCommand, AnswerInAnalysis},
+    {"register", 8, NothingCommand, AnswerInAnalysis},
+    {"rejected", 8, NothingCommand, AnswerInAnalysis},
+    {"remove", 3, RemoveCommand, RestartAnalysis},
+    {"rep", 3, RepCommand, AnswerInAnalysis},
+    {"result", 6, ResultCommand, RestartAnalysis},
+    {"sd", 2, SdCommand, AnswerInAnalysis},
+    {"setboard", 8, SetboardCommand, RestartAnalysis},
+    {"setoption", 8, SetoptionCommand, AnswerInAnalysis},
+    {"st", 2, StCommand, AnswerInAnalysis},
+    {"stop", 4, NothingCommand, AnswerInAnalysis},
+    {"test", 1, NothingCommand, AnswerInAnalysis},
+    {"time", 2, TimeCommand, AnswerInAnalysis},
+    {"uci", 3, UciCommand, AfterAnalysis},
+    {"ucinewgame", 10, UcinewgameCommand, RestartAnalysis},
+    {"undo", 1, UndoCommand, RestartAnalysis},
+    {"white", 5, NothingCommand, AnswerInAnalysis},
+    {"xboard", 6, XboardCommand, AfterAnalysis},
 };
 
 void Prompt() {
@@ -135,6 +136,16 @@ void ThinkAndClaim() {
   const int32_t plyBefore = GameBoard.ply;
   Think(GameBoard);
   if (GameBoard.ply != plyBefore) ClaimGameEnd();
+}
+
+AnalysisUse AnalysisUseOf(const char* line) {
+  if (ParseMove(GameBoard, line) != 0 || LooksLikeMove(line)) return RestartAnalysis;
+  // An option that cannot change during a search is set between the stop and the restart.
+  if (MatchCommand(line, "setoption", 8)) return OptionActsDuringSearch(line) ? AnswerInAnalysis : RestartAnalysis;
+  for (const CommandEntry& entry : CommandTable)
+    if (MatchCommand(line, entry.keyword, entry.minLength)) return entry.analysis;
+  // An unknown command is answered as such.
+  return AnswerInAnalysis;
 }
 
 bool HandleLine(const char* line) {

@@ -1,21 +1,31 @@
 // The command loop and its ordered command table.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "shell/game.h"
 
 using CommandHandler = void (*)(const char* line);
+
+// What a line does when it arrives during an analysis: answered at once with the analysis going
+// on (it only asks or sets), the analysis restarted on the position it leaves (a move, a new
+// position), or kept until the analysis ends (it starts other work).
+enum AnalysisUse : uint8_t { AnswerInAnalysis, RestartAnalysis, AfterAnalysis };
+
 struct CommandEntry {
   const char* keyword;
   int minLength;
   CommandHandler handler;
+  AnalysisUse analysis;
 };
 
 // Reads and obeys command lines until "quit" or the end of input.
 void CommandLoop();
 // Handles one input line (a move or a command); false when it was "quit".
 bool HandleLine(const char* line);
+// What the line does during an analysis ("exit", "stop" and "quit" end it before this is asked).
+AnalysisUse AnalysisUseOf(const char* line);
 
 // Thinks on the game board: outside UCI mode its move is played and the end of the game that the
 // move made is claimed; UCI's go leaves the position as it was set.

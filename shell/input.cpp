@@ -32,6 +32,7 @@ struct PendingLine {
   int32_t arrivalTicks;
 };
 std::deque<PendingLine> PendingLines;
+std::deque<PendingLine> DeferredLines;
 
 // Refills the buffer with one read; false at the end of input.
 bool FillInput() {
@@ -113,6 +114,15 @@ InputResult ReadInputLine(std::string& line) {
 }
 
 void KeepPendingLine(const std::string& line) { PendingLines.push_back({line, LineArrivalTicks}); }
+
+void DeferLine(const std::string& line) { DeferredLines.push_back({line, 0}); }
+
+void ReleaseDeferredLines() {
+  // They were asked for after the analysis: a time limit counts from its end.
+  for (PendingLine& line : DeferredLines) line.arrivalTicks = NowMs();
+  PendingLines.insert(PendingLines.begin(), DeferredLines.begin(), DeferredLines.end());
+  DeferredLines.clear();
+}
 
 bool HasPendingLines() { return !PendingLines.empty(); }
 

@@ -25,6 +25,11 @@ InputResult ReadInputLine(std::string& line);
 
 // Lines read while some work ran and left for the command loop, oldest first.
 void KeepPendingLine(const std::string& line);
+// Lines that wait for the end of an analysis (they start other work), oldest first; when the
+// analysis ends they go before the pending lines, which came after them, as lines that arrived
+// then.
+void DeferLine(const std::string& line);
+void ReleaseDeferredLines();
 bool HasPendingLines();
 void DropPendingLines();
 

@@ -20,6 +20,7 @@
 #include "shell/options.h"
 
 int AnalysisRestart = 0;
+void (*AnalysisLineAction)(const char* line) = nullptr;
 
 namespace {
 
@@ -37,9 +38,10 @@ void AbortAndKeepAction(const char* line) {
   StopRequest = StopAbort;
   KeepPendingLine(line);
 }
-void RestartAction(const char* line) {
-  AbortAndKeepAction(line);
-  AnalysisRestart = 1;
+// The analysis driver says what each other line does.
+void AnalysisLineActionOrRestart(const char* line) {
+  if (AnalysisLineAction != nullptr) AnalysisLineAction(line);
+  else RestartAnalysisOn(line);
 }
 // Some options act at once (MultiPV); the others wait for the command loop.
 void OptionAction(const char* line) {
@@ -86,9 +88,8 @@ struct PollEntry {
 
 // Each table ends with the action for every other line.
 const PollEntry AnalyzeTable[] = {
-    {"board", 1, ShowGameBoard}, {"quit", 1, QuitAction},       {"isready", 7, ReadyAction},
-    {"exit", 2, AbortAction},    {"stop", 2, AbortAction},      {".", 1, NothingAction},
-    {"setoption", 8, OptionAction}, {"", 0, RestartAction},
+    {"quit", 1, QuitAction}, {"exit", 2, AbortAction},  {"stop", 4, AbortAction},
+    {".", 1, NothingAction}, {"", 0, AnalysisLineActionOrRestart},
 };
 const PollEntry ThinkTable[] = {
     {"quit", 1, QuitAction},          {"isready", 7, ReadyAction},      {"?", 1, MoveNowAction},
@@ -131,6 +132,12 @@ void InputEndedDuringSearch() {
 }
 
 }  // namespace
+
+void RestartAnalysisOn(const char* line) {
+  StopRequest = StopAbort;
+  KeepPendingLine(line);
+  AnalysisRestart = 1;
+}
 
 void PollInput() {
   if (SearchNodes() >= Limits.nodes) {

@@ -27,7 +27,16 @@ void AwaitAnalysisEnd(const Board&, const DeepeningResult&, void*) {
   }
 }
 
-// One analysis of the game position, until a stop or a line that the analysis handles.
+// A line read during the analysis's search.
+void AnalysisPollLine(const char* line) {
+  switch (AnalysisUseOf(line)) {
+    case AnswerInAnalysis: HandleLine(line); break;
+    case RestartAnalysis: RestartAnalysisOn(line); break;
+    case AfterAnalysis: DeferLine(line); break;
+  }
+}
+
+// One analysis of the game position, until a stop or a line that changes the position.
 void AnalysePosition() {
   const Board position = GameBoard;
   // No time, depth or node limit: the analysis runs until it is stopped.
@@ -118,13 +127,15 @@ void AnalyzeCommand(const char*) {
   // Lines handled during the analysis come back here only to restart it.
   if (AnalysisRunning) return;
   AnalysisRunning = true;
+  AnalysisLineAction = AnalysisPollLine;
   std::string line;
   for (bool analysing = true; analysing;) {
-    // The lines that came before the analysis began or while it ran, in their order; the
-    // analysis then goes on from the position they leave.
+    // The lines that came before the analysis began or that restarted it, in their order; the
+    // analysis then goes on from the position they leave. Those that start other work wait.
     while (analysing && HasPendingLines()) {
       NextCommandLine(line);
-      if (MatchCommand(line.c_str(), "exit", 2) || MatchCommand(line.c_str(), "stop", 2)) analysing = false;
+      if (MatchCommand(line.c_str(), "exit", 2) || MatchCommand(line.c_str(), "stop", 4)) analysing = false;
+      else if (AnalysisUseOf(line.c_str()) == AfterAnalysis) DeferLine(line);
       else if (!HandleLine(line.c_str())) analysing = false;
     }
     if (!analysing) break;
@@ -132,5 +143,7 @@ void AnalyzeCommand(const char*) {
     AnalysePosition();
     analysing = AnalysisRestart != 0;
   }
+  AnalysisLineAction = nullptr;
   AnalysisRunning = false;
+  ReleaseDeferredLines();
 }

@@ -184,6 +184,31 @@ TEST(Xboard, AnalysisFollowsTheGameUntilExit) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
+// Lines that only ask or set are answered during the analysis, which goes on without starting
+// again; lines that start other work wait, in order, until it ends.
+TEST(Xboard, AnalysisAnswersAtOnceAndKeepsOtherWorkForItsEnd) {
+  EngineProcess engine;
+  engine.Send("xboard\nsetboard r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9\nanalyze\n");
+  std::string out = engine.ReadUntil("\n  3 ", 5000);
+  engine.Send("ping 1\nfen\nst 0.3\nsd 20\nhard\neasy\npost\nbk\nisready\n");
+  out = engine.ReadUntil("readyok\n", 5000);
+  EXPECT_NE(out.find("pong 1\nr1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9\n"), std::string::npos)
+      << out;
+  engine.Send("go\nperft 2\nping 2\n");
+  out += engine.ReadUntil("pong 2\n", 5000);
+  out += engine.ReadUntil("\n  6 ", 10000);
+  EXPECT_EQ(out.find("\n  1 "), std::string::npos) << "the analysis goes on: " << out;
+  EXPECT_EQ(out.find("\n\nr1bq1rk1"), std::string::npos) << "no new position echo: " << out;
+  EXPECT_EQ(out.find("move "), std::string::npos) << "go waits for the end of the analysis: " << out;
+  EXPECT_EQ(out.find("Nodes"), std::string::npos) << "so does perft: " << out;
+  engine.Send("exit\n");
+  out = ReadThrough(engine, "\nmove ", "\n", 5000);
+  out += engine.ReadUntil("Nodes", 5000);
+  EXPECT_LT(out.find("\nmove "), out.find("Nodes")) << "in their order: " << out;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
 // xboard hears what it can read: "Illegal move: ", "Error (unknown command): ", mates as
 // 100000 + N, and the result of a finished game.
 TEST(Xboard, RepliesAFrontEndCanRead) {
