@@ -18,6 +18,10 @@ int32_t ClampToInt32(int64_t value) {
   return int32_t(value);
 }
 
+// What a move may think of the time it has, once the time that it spends outside the engine is
+// set aside.
+int32_t SetAside(int32_t ms) { return std::max(ms - GameClock.overheadMs, 0); }
+
 void SetBudgetFromClock(int32_t restMs) {
   GameClock.softMs = CalcTimePerMove(restMs, GameClock.incrementMs);
   GameClock.hardMs = ClampToInt32(int64_t(GameClock.softMs) * 3);
@@ -117,10 +121,10 @@ bool GoClockWords(const char* line, int side) {
 }
 
 void SetGoBudget(SearchLimitSet& limits, bool clockWords, int32_t moveTimeMs, bool bounded) {
-  int32_t soft = GameClock.softMs;
-  int32_t hard = GameClock.hardMs;
+  int32_t soft = SetAside(GameClock.softMs);
+  int32_t hard = SetAside(GameClock.hardMs);
   if (moveTimeMs >= 0) {
-    const int32_t limit = MoveTimeLimit(moveTimeMs);
+    const int32_t limit = SetAside(MoveTimeLimit(moveTimeMs));
     soft = clockWords ? std::min(soft, limit) : limit;
     hard = clockWords ? std::min(hard, limit) : limit;
   } else if (bounded && !clockWords) {
@@ -133,7 +137,7 @@ void SetGoBudget(SearchLimitSet& limits, bool clockWords, int32_t moveTimeMs, bo
 
 SearchLimitSet ClockLimits() {
   SearchLimitSet limits;
-  limits.softMs = GameClock.softMs;
-  limits.hardMs = GameClock.hardMs;
+  limits.softMs = SetAside(GameClock.softMs);
+  limits.hardMs = SetAside(GameClock.hardMs);
   return limits;
 }

@@ -8,13 +8,17 @@
 
 #include "search/state.h"
 
-// The budget of the engine's next move as the game's commands set it.
+// The budget of the engine's next move as the game's commands set it (the Move Overhead is set
+// aside when a search takes it).
 struct TimeControl {
   int32_t softMs = 2000;    // no new iteration begins past it
   int32_t hardMs = 2000;    // the search stops there
   int32_t incrementMs = 0;  // added to each move's share of the clock
   bool fixedPerMove = false;  // "st": the time per move no longer follows the clock, until "level"
   int32_t depthLimit = 0;   // "sd": the think goes no deeper (0: no limit), until "new"
+  // The "Move Overhead" option: what each move costs outside the engine, set aside by every
+  // budget of the clock and of a fixed time per move.
+  int32_t overheadMs = 0;
 };
 extern TimeControl GameClock;
 
@@ -43,8 +47,9 @@ bool GoClockWords(const char* line, int side);
 
 // The time budget of a go line's search: a movetime (less the answer's margin, and within the
 // clock's budget when the line has clock words too), no time limit for a search bounded only by
-// depth, nodes or mate, InfiniteMs for "infinite"; else the game clock's budget.
+// depth, nodes or mate, InfiniteMs for "infinite"; else the game clock's budget. The Move
+// Overhead is set aside from the clock's budget and from the movetime.
 void SetGoBudget(SearchLimitSet& limits, bool clockWords, int32_t moveTimeMs, bool bounded);
 
-// Limits for a think on the game clock: its budget, nothing else.
+// Limits for a think on the game clock: its budget, less the Move Overhead, and nothing else.
 SearchLimitSet ClockLimits();

@@ -40,7 +40,7 @@ const CommandEntry CommandTable[] = {
     {"bk", 2, NothingCommand, AnswerInAnalysis},
     {"black", 5, NothingCommand, AnswerInAnalysis},
     {"computer", 4, NothingCommand, AnswerInAnalysis},
-    {"cores", 5, NothingCommand, RestartAnalysis},
+    {"cores", 5, CoresCommand, RestartAnalysis},
     {"debug", 5, NothingCommand, AnswerInAnalysis},
     {"draw", 4, NothingCommand, AnswerInAnalysis},
     {"easy", 4, EasyCommand, AnswerInAnalysis},
@@ -56,13 +56,14 @@ const CommandEntry CommandTable[] = {
     {"list", 1, ListCommand, AnswerInAnalysis},
     {"level", 5, LevelCommand, AnswerInAnalysis},
     {"load", 2, LoadCommand, AfterAnalysis},
-    {"memory", 6, NothingCommand, RestartAnalysis},
+    {"memory", 6, MemoryCommand, RestartAnalysis},
     {"mirror", 2, MirrorCommand, RestartAnalysis},
     {"mt", 2, MtCommand, AfterAnalysis},
     {"name", 4, NothingCommand, AnswerInAnalysis},
     {"new", 3, NewCommand, RestartAnalysis},
     {"nopost", 6, NothingCommand, AnswerInAnalysis},
     {"nps", 3, NothingCommand, AnswerInAnalysis},
+    {"option", 6, OptionCommand, RestartAnalysis},
     {"otim", 4, NothingCommand, AnswerInAnalysis},
     {"perft", 2, PerftCommand, AfterAnalysis},
     {"ping", 4, PingCommand, AnswerInAnalysis},
@@ -142,6 +143,11 @@ AnalysisUse AnalysisUseOf(const char* line) {
   if (ParseMove(GameBoard, line) != 0 || LooksLikeMove(line)) return RestartAnalysis;
   // An option that cannot change during a search is set between the stop and the restart.
   if (MatchCommand(line, "setoption", 8)) return OptionActsDuringSearch(line) ? AnswerInAnalysis : RestartAnalysis;
+  if (MatchCommand(line, "option", 6)) {
+    std::string_view value;
+    const OptionEntry* option = XboardOption(line, value);
+    return option != nullptr && option->duringSearch ? AnswerInAnalysis : RestartAnalysis;
+  }
   for (const CommandEntry& entry : CommandTable)
     if (MatchCommand(line, entry.keyword, entry.minLength)) return entry.analysis;
   // An unknown command is answered as such.

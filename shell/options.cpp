@@ -8,6 +8,7 @@
 #include "search/state.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "shell/clock.h"
 #include "shell/console.h"
 
 namespace {
@@ -21,17 +22,12 @@ void SetPonder(int32_t on) { PonderOption = on; }
 void ClearHash(int32_t) { ForgetGames(); }
 // During a search the new count takes effect when the search ends.
 void SetThreads(int32_t count) { SetThreadsOption(count); }
+void SetMoveOverhead(int32_t ms) { GameClock.overheadMs = ms; }
 
 bool SameName(std::string_view given, std::string_view wanted) {
   return given.size() == wanted.size() &&
          std::equal(given.begin(), given.end(), wanted.begin(),
                     [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
-
-const OptionEntry* FindOption(std::string_view name) {
-  for (int i = 0; i < OptionCount; i++)
-    if (SameName(name, Options[i].name)) return &Options[i];
-  return nullptr;
 }
 
 const char* InfoPrefix() { return UciMode ? "info string " : ""; }
@@ -45,8 +41,16 @@ const OptionEntry Options[] = {
     {"Ponder", OptionCheck, 0, 0, 1, false, SetPonder},
     {"Clear Hash", OptionButton, 0, 0, 0, false, ClearHash},
     {"Threads", OptionSpin, 1, 1, MaxThreads, false, SetThreads},
+    // The time a move spends between the engine and the clock (a remote front end, the network).
+    {"Move Overhead", OptionSpin, 0, 0, 5000, false, SetMoveOverhead},
 };
 const int OptionCount = int(sizeof Options / sizeof Options[0]);
+
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& option : Options)
+    if (SameName(name, option.name)) return &option;
+  return nullptr;
+}
 
 void ForgetGames() {
   ClearHashTables();
@@ -70,38 +74,69 @@ void PrintUciOptions() {
   }
 }
 
+void SetOption(const OptionEntry& option, std::string_view value) {
+  const std::string text(value);
+  switch (option.kind) {
+    case OptionButton:
+      option.apply(0);
+      return;
+    case OptionCheck:
+      // UCI says true or false, xboard 1 or 0.
+      if (value == "true" || value == "1") return option.apply(1);
+      if (value == "false" || value == "0") return option.apply(0);
+      return EmitF("%s%s value %s refused: true or false\n", InfoPrefix(), option.name,
+                   value.empty() ? "(none)" : text.c_str());
+    case OptionSpin: {
+      // A word without a leading number is no value at all.
+      if (WordToInt(value, -1) != WordToInt(value, 0))
+        return EmitF("%s%s value %s refused: a number from %d to %d\n", InfoPrefix(), option.name,
+                     value.empty() ? "(none)" : text.c_str(), int(option.min), int(option.max));
+      const int32_t given = WordToInt(value, 0);
+      const int32_t number = std::clamp(given, option.min, option.max);
+      if (number != given)
+        EmitF("%s%s value %d out of range: using %d\n", InfoPrefix(), option.name, int(given), int(number));
+      return option.apply(number);
+    }
+  }
+}
+
 void SetOptionLine(const char* line) {
   const std::string name = OptionName(line);
   if (name.empty()) return Emit("info string setoption without an option name\n");
   const OptionEntry* option = FindOption(name);
   if (option == nullptr) return EmitF("info string unknown option %s\n", name.c_str());
-
-  const std::string_view value = OptionValue(line);
-  const std::string text(value);
-  switch (option->kind) {
-    case OptionButton:
-      option->apply(0);
-      return;
-    case OptionCheck:
-      if (value == "true" || value == "false") return option->apply(value == "true");
-      return EmitF("%s%s value %s refused: true or false\n", InfoPrefix(), option->name, text.c_str());
-    case OptionSpin: {
-      // A word without a leading number is no value at all.
-      if (WordToInt(value, -1) != WordToInt(value, 0))
-        return EmitF("%s%s value %s refused: a number from %d to %d\n", InfoPrefix(), option->name,
-                     value.empty() ? "(none)" : text.c_str(), int(option->min), int(option->max));
-      const int32_t given = WordToInt(value, 0);
-      const int32_t number = std::clamp(given, option->min, option->max);
-      if (number != given)
-        EmitF("%s%s value %d out of range: using %d\n", InfoPrefix(), option->name, int(given), int(number));
-      return option->apply(number);
-    }
-  }
+  SetOption(*option, OptionValue(line));
 }
 
 bool OptionActsDuringSearch(const char* line) {
   const OptionEntry* option = FindOption(OptionName(line));
   return option != nullptr && option->duringSearch;
+}
+
+const OptionEntry* XboardOption(const char* line, std::string_view& value) {
+  const std::string_view text = RestAfterWords(line, 1);
+  const size_t equals = text.find('=');
+  std::string_view name = text.substr(0, equals);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+  return FindOption(name);
+}
+
+void PrintXboardOptionFeatures() {
+  for (const OptionEntry& option : Options) {
+    switch (option.kind) {
+      case OptionSpin:
+        EmitF("feature option=\"%s -spin %d %d %d\"\n", option.name, int(option.defaultValue), int(option.min),
+              int(option.max));
+        break;
+      case OptionCheck:
+        EmitF("feature option=\"%s -check %d\"\n", option.name, int(option.defaultValue));
+        break;
+      case OptionButton:
+        EmitF("feature option=\"%s -button\"\n", option.name);
+        break;
+    }
+  }
 }
 
 std::string OptionName(const char* line) {

@@ -25,17 +25,28 @@ struct OptionEntry {
 extern const OptionEntry Options[];
 extern const int OptionCount;
 
-// The option lines of UCI's answer to "uci", in the table's order.
+// The option lines of UCI's answer to "uci", and xboard's option features, in the table's order.
 void PrintUciOptions();
+void PrintXboardOptionFeatures();
 
-// Carries out a "setoption name NAME [value VALUE]" line. The name is matched without regard to
-// case; a spin value outside its range is clamped, and one that is no number refused, with one
-// line each; a check takes true or false; an unknown or missing name is answered with one line.
+// The option of that name (matched without regard to case), or nullptr.
+const OptionEntry* FindOption(std::string_view name);
+// Sets the option from the text of its value: a spin value outside its range is clamped, and one
+// that is no number refused, with one line each; a check takes true or false (UCI) and 1 or 0
+// (xboard); a button ignores the value.
+void SetOption(const OptionEntry& option, std::string_view value);
+
+// Carries out a "setoption name NAME [value VALUE]" line; an unknown or missing name is answered
+// with one line.
 void SetOptionLine(const char* line);
 
 // What one game leaves behind for the next, gone: the hash tables, the killers and the history
 // (the "Clear Hash" button, and "ucinewgame").
 void ForgetGames();
+
+// The option that an xboard line "option NAME=VALUE" (or "option NAME", a button) names, or
+// nullptr; value is the text after the "=".
+const OptionEntry* XboardOption(const char* line, std::string_view& value);
 
 // Whether the option that the setoption line names is carried out during a search.
 bool OptionActsDuringSearch(const char* line);

@@ -71,8 +71,9 @@ void PonderLineAction(const char* line) {
 // The clock words leave the pondering running; "time" sets the budget that counts from the hit.
 void PonderClockAction(const char* line) {
   TimeCommand(line);
-  Limits.softMs = GameClock.softMs;
-  Limits.hardMs = GameClock.hardMs;
+  const SearchLimitSet clock = ClockLimits();
+  Limits.softMs = clock.softMs;
+  Limits.hardMs = clock.hardMs;
 }
 // xboard asks during the opponent's turn for the move the engine expects.
 void PonderHintAction(const char*) {

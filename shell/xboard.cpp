@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/input.h"
+#include "shell/options.h"
 #include "shell/poll.h"
 #include "shell/report.h"
 #include "shell/version.h"
@@ -94,7 +95,9 @@ void EasyCommand(const char*) { PonderOption = 0; }
 void XboardCommand(const char*) {
   UciMode = 0;
   XboardMode = 1;
-  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n", EngineName);
+  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1\n", EngineName);
+  PrintXboardOptionFeatures();
+  Emit("feature done=1\n\n");
 }
 
 void NewCommand(const char*) {
@@ -104,6 +107,17 @@ void NewCommand(const char*) {
 }
 
 void ForceCommand(const char*) { ForceMode = 1; }
+
+void OptionCommand(const char* line) {
+  std::string_view value;
+  const OptionEntry* option = XboardOption(line, value);
+  if (option == nullptr) return EmitF("Error (unknown option): %s\n", line);
+  SetOption(*option, value);
+}
+
+// xboard's hash size (megabytes in all) and thread count: the Hash and Threads options.
+void MemoryCommand(const char* line) { SetOption(*FindOption("Hash"), NthWord(line, 1)); }
+void CoresCommand(const char* line) { SetOption(*FindOption("Threads"), NthWord(line, 1)); }
 
 void UndoCommand(const char* line) { TakeBackMoves(1, line); }
 

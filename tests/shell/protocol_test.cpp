@@ -13,6 +13,17 @@ namespace {
 
 const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The answer to "xboard": the features, every engine option among them, and done.
+const std::string XboardFeatures =
+    "\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1\n"
+    "feature option=\"Hash -spin 32 1 1024\"\n"
+    "feature option=\"MultiPV -spin 1 1 128\"\n"
+    "feature option=\"Ponder -check 0\"\n"
+    "feature option=\"Clear Hash -button\"\n"
+    "feature option=\"Threads -spin 1 1 256\"\n"
+    "feature option=\"Move Overhead -spin 0 0 5000\"\n"
+    "feature done=1\n\n";
+
 TEST(Uci, IdentifiesWithItsOptions) {
   EngineProcess engine;
   engine.Send("uci\n");
@@ -22,7 +33,8 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name MultiPV type spin default 1 min 1 max 128\n"
                      "option name Ponder type check default false\n"
                      "option name Clear Hash type button\n"
-                     "option name Threads type spin default 1 min 1 max 256\nuciok\n"),
+                     "option name Threads type spin default 1 min 1 max 256\n"
+                     "option name Move Overhead type spin default 0 min 0 max 5000\nuciok\n"),
             std::string::npos)
       << out;
 }
@@ -100,8 +112,7 @@ TEST(Xboard, FeaturesForceGoPingAndResult) {
   EngineProcess engine;
   engine.Send("xboard\nprotover 2\n");
   EXPECT_EQ(engine.ReadUntil("done=1\n\n"),
-            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 "
-            "colors=0 san=0 ping=1 name=1 done=1\n\n");
+            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n" + XboardFeatures);
   engine.Send("new\nforce\ne2e4\ne7e5\nping 7\n");
   EXPECT_EQ(engine.ReadUntil("pong 7\n"), "pong 7\n") << "no search while forced";
   engine.Send("st 0.3\ngo\n");
@@ -214,11 +225,15 @@ TEST(Xboard, AnalysisAnswersAtOnceAndKeepsOtherWorkForItsEnd) {
 TEST(Xboard, RepliesAFrontEndCanRead) {
   EngineProcess engine;
   engine.Send("xboard\nforce\ne2e5\ne4e5\nfrobnicate 3\notim 100\ndraw\nhint\nbk\nrejected usermove\n"
-              "computer\nname Someone\ncores 2\nmemory 64\nnps 1000\nwhite\nblack\nping 1\n");
+              "computer\nname Someone\ncores 2\nmemory 64\nnps 1000\nwhite\nblack\ncores 0\n"
+              "option Ponder=maybe\noption Move Overhead=30\noption Bogus=1\nping 1\n");
   EXPECT_EQ(engine.ReadUntil("pong 1\n", 5000),
-            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 "
-            "colors=0 san=0 ping=1 name=1 done=1\n\n"
-            "Illegal move: e2e5\nIllegal move: e4e5\nError (unknown command): frobnicate 3\npong 1\n");
+            "\nTavin 5.8.5 QZ (16-July-2008)\n\n\n" + XboardFeatures +
+            "Illegal move: e2e5\nIllegal move: e4e5\nError (unknown command): frobnicate 3\n"
+            // memory and cores set the Hash and Threads options, option NAME=VALUE any option.
+            "main hash:  2656392 nodes = 60.80 MB\npawn hash:    19972 nodes = 3.20 MB\n"
+            "Threads value 0 out of range: using 1\nPonder value maybe refused: true or false\n"
+            "Error (unknown option): option Bogus=1\npong 1\n");
   // Mate in one for White: the report says 100001, the move line and then the claim follow.
   engine.Send("setboard 6k1/5ppp/8/8/8/8/5PPP/RR4K1 w - - 0 1\nst 0.5\ngo\n");
   std::string out = ReadThrough(engine, "\nmove ", "\n\n", 5000);

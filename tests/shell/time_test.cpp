@@ -133,6 +133,36 @@ TEST_F(TimeCommands, MovesToGoSpreadsTheClock) {
   }
 }
 
+// The Move Overhead is set aside by every budget of the clock and of a fixed time per move, and
+// by nothing else; at 0 every budget is as it was.
+TEST_F(TimeCommands, MoveOverheadIsSetAsideByEveryBudget) {
+  for (int32_t overhead : {0, 200}) {
+    GameClock = TimeControl{};
+    GameClock.overheadMs = overhead;
+    TimeCommand("time 6000");
+    EXPECT_EQ(ClockLimits().softMs, 1500 - overhead);
+    EXPECT_EQ(ClockLimits().hardMs, 4500 - overhead);
+    EXPECT_EQ(Now().soft, 1500) << "the clock itself is kept as it was given";
+
+    GoClockWords("go wtime 60000 winc 1000", White);
+    SearchLimitSet limits;
+    SetGoBudget(limits, true, -1, false);
+    EXPECT_EQ(limits.softMs, 2500 - overhead);
+    SetGoBudget(limits, false, 1000, false);
+    EXPECT_EQ(limits.softMs, MoveTimeLimit(1000) - overhead) << "movetime";
+    EXPECT_EQ(limits.hardMs, MoveTimeLimit(1000) - overhead);
+    SetGoBudget(limits, false, -1, true);
+    EXPECT_EQ(limits.hardMs, NoTimeLimitMs) << "a depth or node search keeps no time limit";
+
+    StCommand("st 1");
+    EXPECT_EQ(ClockLimits().hardMs, MoveTimeLimit(1000) - overhead) << "st";
+  }
+  GameClock = TimeControl{};
+  GameClock.overheadMs = 5000;
+  StCommand("st 1");
+  EXPECT_EQ(ClockLimits().softMs, 0) << "more overhead than time leaves none, not less than none";
+}
+
 TEST(CommandWords, MatchingAndWords) {
   EXPECT_TRUE(MatchCommand("q", "quit", 1));
   EXPECT_TRUE(MatchCommand("an 3", "analyze", 2));
