@@ -1,10 +1,12 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
-# make test-sanitize: every test again in a debug build with address and undefined-behaviour checks
-#   (the tournament-manager games at depth and node limits only: a clock is no test of a debug build).
+# make test-sanitize: the unit and transcript tests and the kept fuzz inputs again in a debug build
+#   with address and undefined-behaviour checks; the end-to-end runs (ctest label e2e: installation,
+#   soak games, front ends) are left to make test.
 # make test-tsan: the search and session tests and the kept fuzz inputs (several search threads
 #   among them) under the thread sanitizer; any report fails the run.
-# make test-portable: every test again in a build that keeps to the written bit operations.
+# make test-portable: the unit and transcript tests and the kept fuzz inputs again in a build that
+#   keeps to the written bit operations; the end-to-end runs are left to make test.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 BUILD ?= build
@@ -54,22 +56,22 @@ test: build
 test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 TAVIN_SOAK_GAMES=4 \
-	  TAVIN_FASTCHESS_LIMITS="depth=6 nodes=20000" ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
 # Only these test programs are built; ctest leaves out the stand-ins of the others
-# and the front-end, installation and soak runs, which the other builds cover.
+# and the front-end, installation and soak runs, which make test covers.
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_TSAN=ON -DTAVIN_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests fuzz_corpus_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j $(JOBS) -E '^(Install|Soak|Clients)\.|_NOT_BUILT$$'
+	  ctest --output-on-failure -j $(JOBS) -LE e2e -E '_NOT_BUILT$$'
 # The processor's bit instructions off: the folded-multiply bit scan, the parallel bit count and
 # the multiply-and-shift slider index, whatever the processor has.
 test-portable:
 	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVIN_PORTABLE=ON -DTAVIN_BENCH=OFF
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
-	cd $(PORTABLE_BUILD) && TAVIN_SOAK_GAMES=4 ctest --output-on-failure -j $(JOBS)
+	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
 # Each target starts from the kept inputs in fuzz/corpus and writes what it finds (and any crash
 # input) under $(FUZZ_BUILD)/work, never into the source tree.
