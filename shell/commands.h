@@ -79,6 +79,9 @@ void FenCommand(const char* line);
 // Between root moves and within them it reads the waiting input: "stop" or "exit" end the count
 // with no summary, "quit" and the end of input the process; other lines wait for the command loop.
 void PerftCommand(const char* line);
+// The count of PerftCommand to the depth; in UCI form a "MOVE: COUNT" line per root move, an empty
+// line and "Nodes searched: N" ("go perft N").
+void CountPerft(int depth, bool uciForm);
 void HelpCommand(const char* line);
 
 // Opens a file for the file commands: only a regular file is read (a directory, a device or a

@@ -27,6 +27,9 @@ void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
 }  // namespace
 
 void GoCommand(const char* line) {
+  // "go perft N": the count in the form perft-debugging tools read, not a search.
+  if (NthWord(line, 1) == "perft") return CountPerft(WordToInt(NthWord(line, 2), 1), UciMode != 0);
+
   const bool clock = GoClockWords(line, GameBoard.side);
   ForceMode = 0;
   // A finished game has no move to search for; a UCI front end still gets its "bestmove 0000".

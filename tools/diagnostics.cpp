@@ -96,18 +96,21 @@ void FenCommand(const char*) {
   Emit("\n");
 }
 
-void PerftCommand(const char* line) {
-  const int depth = std::max(WordToInt(NthWord(line, 1), 1), 1);
+void PerftCommand(const char* line) { CountPerft(WordToInt(NthWord(line, 1), 1), false); }
+
+void CountPerft(int depth, bool uciForm) {
+  depth = std::max(depth, 1);
   // The per-depth lists end at 63; a deeper count would never finish anyway.
   if (depth > MaxPerftDepth) {
-    EmitF("Perft depth %d is too deep: at most %d.\n", depth, MaxPerftDepth);
+    EmitF(uciForm ? "info string perft depth %d is too deep: at most %d\n" : "Perft depth %d is too deep: at most %d.\n",
+          depth, MaxPerftDepth);
     return;
   }
   PerftBoard = GameBoard;
   const int32_t start = NowMs();
   MoveList& list = PlyMoves[depth];
   GenerateAll(list, PerftBoard);
-  Emit("\n");
+  if (!uciForm) Emit("\n");
   uint64_t total = 0;
   PerftStopped = false;
   for (int i = 0; i < list.count; ++i) {
@@ -118,9 +121,14 @@ void PerftCommand(const char* line) {
     // A stopped count ends with no summary, in the middle of a root move too.
     if (PerftStopped) return;
     char text[MoveTextSize];
-    EmitF(" %s - %llu\n", MoveToText(move, text), static_cast<unsigned long long>(nodes));
+    EmitF(uciForm ? "%s: %llu\n" : " %s - %llu\n", MoveToText(move, text), static_cast<unsigned long long>(nodes));
     total += nodes;
     if (!WorkMayGoOn()) return;
+  }
+  if (uciForm) {
+    // The form that perft-debugging tools read, as other UCI engines print it.
+    EmitF("\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+    return;
   }
   const int32_t elapsed = NowMs() - start;
   // A count finished within the clock's resolution is timed as one millisecond.

@@ -3,12 +3,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "shell/commands.h"
+#include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
 
@@ -88,6 +93,42 @@ TEST_F(PerftCommandTest, MateAndTooDeep) {
   // Deeper than the lists reach: refused with one line, nothing counted.
   const std::string deep = Output([] { PerftCommand("perft 64"); });
   EXPECT_EQ(deep, "Perft depth 64 is too deep: at most 63.\n");
+}
+
+// "go perft N" under UCI prints what Stockfish prints for it: a "MOVE: COUNT" line per root move,
+// an empty line, "Nodes searched: N" and an empty line; the same lines, in another order.
+TEST_F(PerftCommandTest, GoPerftInTheFormOfOtherUciEngines) {
+  const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  ASSERT_TRUE(SetGamePosition(fen));
+  UciMode = 1;
+  const std::string out = Output([] { GoCommand("go perft 3"); });
+  UciMode = 0;
+  const std::string end = "\nNodes searched: 97862\n\n";
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end) << out;
+  const auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> ours = sortedLines(out);
+  EXPECT_EQ(ours.size(), 48u + 3u) << "48 root moves, two empty lines and the total: " << out;
+
+  const char* const stockfish = "/usr/games/stockfish";
+  if (access(stockfish, X_OK) != 0) GTEST_SKIP() << "stockfish is not installed";
+  const std::string command =
+      std::string("printf 'position fen ") + fen + "\\ngo perft 3\\nquit\\n' | " + stockfish;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string theirs;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) theirs += buffer;
+  pclose(pipe);
+  // Stockfish's banner line goes first; from the first move line on the two agree.
+  theirs = theirs.substr(theirs.find('\n') + 1);
+  EXPECT_EQ(sortedLines(theirs), ours) << theirs;
 }
 
 }  // namespace
