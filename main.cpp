@@ -1,8 +1,11 @@
-// Program entry: options, start-up in its fixed order, the command loop.
+// Program entry: options, start-up in its fixed order, the command loop or the command lines
+// of the arguments.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/bitboard.h"
 #include "board/board.h"
@@ -17,55 +20,96 @@
 
 namespace {
 
-int32_t ArgumentToInt(const char* text) {
-  const long value = strtol(text, nullptr, 10);
-  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-}
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [bench [DEPTH]]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [bench [DEPTH] | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
+    "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
+    "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
     "  --help          this text\n"
     "  --version       the name and version\n"
-    "Commands are read from standard input; type help for their list.\n";
+    "Without commands they are read from standard input; type help for their list.\n";
+
+// A command line that cannot be read: the usage on standard error, and exit code 2.
+[[noreturn]] void RefuseArguments(const char* why, const char* argument) {
+  fprintf(stderr, "tavin: %s: %s\n%s", why, argument, Usage);
+  exit(2);
+}
+
+// The number after an option such as -hash; anything else is refused.
+int32_t NumberArgument(int argc, char** argv, int& i) {
+  if (i + 1 >= argc) RefuseArguments("a number must follow", argv[i]);
+  const char* text = argv[++i];
+  char* end = nullptr;
+  const long value = strtol(text, &end, 10);
+  if (end == text || *end != '\0') RefuseArguments("not a number", text);
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
+// A command-line argument as the input reader gives a line: tabs as blanks, no trailing blanks
+// or line ends.
+std::string AsCommandLine(const char* argument) {
+  std::string line(argument);
+  for (char& c : line)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--help") == 0) {
-      Emit(Usage);
-      return 0;
-    }
-    if (strcmp(argv[i], "--version") == 0) {
-      EmitF("%s (%s)\n", EngineName, EngineDate);
-      return 0;
-    }
-  }
   int hashMegabytes = 0;
   int threads = 0;
   bool threadsGiven = false;
-  // "bench [DEPTH]": the bench positions instead of the command loop.
-  bool bench = false;
-  int benchDepth = 0;
+  bool log = false;
+  // The arguments after the options: "bench [DEPTH]", or command lines.
+  int firstCommand = argc;
   for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "-log") == 0) OpenLog();
-    if (strcmp(argv[i], "bench") == 0) bench = true;
-    if (strcmp(argv[i - 1], "bench") == 0) benchDepth = int(std::clamp(strtol(argv[i], nullptr, 10), 0L, long(LastDepth)));
-    if (strcmp(argv[i - 1], "-hash") == 0) hashMegabytes = ArgumentToInt(argv[i]);
-    if (strcmp(argv[i - 1], "-threads") == 0) {
-      threads = ArgumentToInt(argv[i]);
+    const char* argument = argv[i];
+    if (strcmp(argument, "--help") == 0) {
+      Emit(Usage);
+      return 0;
+    }
+    if (strcmp(argument, "--version") == 0) {
+      EmitF("%s (%s)\n", EngineName, EngineDate);
+      return 0;
+    }
+    if (strcmp(argument, "-log") == 0) {
+      log = true;
+    } else if (strcmp(argument, "-hash") == 0) {
+      hashMegabytes = NumberArgument(argc, argv, i);
+    } else if (strcmp(argument, "-threads") == 0) {
+      threads = NumberArgument(argc, argv, i);
       threadsGiven = true;
+    } else if (argument[0] == '-') {
+      RefuseArguments("unknown option", argument);
+    } else {
+      firstCommand = i;
+      break;
     }
   }
-
+  const bool bench = firstCommand < argc && strcmp(argv[firstCommand], "bench") == 0;
+  int benchDepth = 0;
+  if (bench && firstCommand + 1 < argc) {
+    int next = firstCommand;
+    benchDepth = int(std::clamp(NumberArgument(argc, argv, next), 0, int(LastDepth)));
+    if (next + 1 < argc) RefuseArguments("bench takes one depth, not", argv[next + 1]);
+  }
+  if (log) OpenLog();
   SetHighlight(true);
   EmitF("\n%s (%s)\n\n", EngineName, EngineDate);
   SetHighlight(false);
 
   InitConsoleInput();
+  // Command lines from the arguments speak as at the console, whatever standard input is.
+  const bool commands = firstCommand < argc && !bench;
+  if (commands) {
+    UciMode = 0;
+    IgnoreStandardInput();
+  }
   InitTables();
   InitHashKeys();
   AllocHashTables();
@@ -82,7 +126,15 @@ int main(int argc, char** argv) {
   }
   SetInitialPosition(GameBoard);
 
-  CommandLoop();
+  if (commands) {
+    for (int i = firstCommand; i < argc; i++) {
+      const std::string line = AsCommandLine(argv[i]);
+      if (line.empty()) continue;
+      if (!HandleLine(line.c_str())) break;
+    }
+  } else {
+    CommandLoop();
+  }
   CloseLog();
   return 0;
 }

@@ -22,6 +22,8 @@ char InputBuffer[1 << 16];
 size_t BufferStart = 0;
 size_t BufferEnd = 0;
 bool InputClosed = false;
+// Set for the command lines of the arguments: standard input is left alone.
+bool InputIgnored = false;
 // The clock (NowMs) when the buffer was last filled, and when the last line read had arrived.
 int32_t FillTicks = 0;
 int32_t LineArrivalTicks = 0;
@@ -73,7 +75,10 @@ void InitConsoleInput() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void IgnoreStandardInput() { InputIgnored = true; }
+
 bool InputWaiting() {
+  if (InputIgnored) return false;
   if (BufferStart < BufferEnd || InputClosed) return true;
   pollfd request{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&request, 1, 0);

@@ -18,6 +18,9 @@ enum InputResult : int { InputLine = 0, InputRefused = 1, InputEnd = 2 };
 // True when standard input holds bytes not yet read, or has ended. Never blocks. Pending lines
 // do not count: they have been read already.
 bool InputWaiting();
+// From now on standard input is never read, as if it stayed open with nothing in it (for the
+// command lines given as arguments).
+void IgnoreStandardInput();
 
 // Reads the next line of standard input, waiting for it when none has arrived. The line is
 // logged raw; then trailing line ends and blanks are removed and tabs become blanks.

@@ -72,5 +72,7 @@ uint64_t RunBench(int depth) {
   EmitF("\nTotal time (ms): %lld\n", (long long)elapsedMs);
   EmitF("Nodes searched: %llu\n", (unsigned long long)total);
   EmitF("Nodes/second: %llu\n", (unsigned long long)perSecond);
+  // The last line in the form that distributed testing frameworks read.
+  EmitF("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)perSecond);
   return total;
 }

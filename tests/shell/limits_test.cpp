@@ -370,6 +370,8 @@ TEST(Bench, CommandLinePrintsTheSignatureWithoutReadingInput) {
   EXPECT_EQ(engine.Wait(), 0) << out;
   EXPECT_NE(out.find("\nNodes searched: 3899329\n"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("\nNodes/second: \\d+\n"))) << out;
+  // The last line in the form distributed testing frameworks read.
+  EXPECT_TRUE(std::regex_search(out, std::regex("\n3899329 nodes \\d+ nps\n$"))) << out;
   EXPECT_EQ(Numbers(out, "depth").size(), 30u) << out;
 
   EngineProcess shallow({"bench", "2"});

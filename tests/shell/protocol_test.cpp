@@ -203,11 +203,13 @@ TEST(Xboard, AnalysisAnswersAtOnceAndKeepsOtherWorkForItsEnd) {
   std::string out = engine.ReadUntil("\n  3 ", 5000);
   engine.Send("ping 1\nfen\nst 0.3\nsd 20\nhard\neasy\npost\nbk\nisready\n");
   out = engine.ReadUntil("readyok\n", 5000);
-  EXPECT_NE(out.find("pong 1\nr1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9\n"), std::string::npos)
-      << out;
+  // (An iteration's report may come between two of the answers.)
+  EXPECT_NE(out.find("pong 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nr1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9\n"), std::string::npos) << out;
   engine.Send("go\nperft 2\nping 2\n");
   out += engine.ReadUntil("pong 2\n", 5000);
-  out += engine.ReadUntil("\n  6 ", 10000);
+  // The analysis meanwhile: half a second of it.
+  out += engine.ReadUntil("no such text", 500);
   EXPECT_EQ(out.find("\n  1 "), std::string::npos) << "the analysis goes on: " << out;
   EXPECT_EQ(out.find("\n\nr1bq1rk1"), std::string::npos) << "no new position echo: " << out;
   EXPECT_EQ(out.find("move "), std::string::npos) << "go waits for the end of the analysis: " << out;

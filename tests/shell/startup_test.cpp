@@ -172,6 +172,31 @@ TEST(CommandLoop, EndOfInputEndsAtOnceWithCodeZero) {
 // For a person: the usage and the version on the command line (no banner, nothing read), the
 // list of commands, and at the console the result of a game that has ended: the mating move
 // (trailing blanks and all) is claimed and not answered, and "go" claims it again.
+// Arguments after the options are command lines, carried out in order to their end; standard
+// input is not read (its "fen" would print the start position), and the engine exits 0.
+TEST(CommandLine, ArgumentsAreCommandLinesRunToTheirEnd) {
+  int code = -1;
+  std::string out = PipeSession("fen\n", {"-hash", "8", "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                                "list", "perft 2"},
+                                "", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("\n Nodes: 2039\n"), std::string::npos) << "perft runs on the position set: " << out;
+  EXPECT_EQ(out.find("rnbqkbnr"), std::string::npos) << "standard input is not read: " << out;
+
+  out = PipeSession("", {std::string("epdtest ") + TAVIN_TEST_DATA + "/../clients/wac_first5.epd 0.2 1"}, "", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("Score: "), std::string::npos) << out;
+  EXPECT_NE(out.find(" / 5\n"), std::string::npos) << "every position is searched: " << out;
+
+  for (const char* bad : {"--bogus", "-h", "-threads"}) {
+    out = PipeSession("fen\n", {bad}, "", &code);
+    EXPECT_EQ(code, 2) << bad;
+    EXPECT_EQ(out.rfind("tavin: ", 0), 0u) << out;
+    EXPECT_NE(out.find("usage: tavin "), std::string::npos) << out;
+    EXPECT_EQ(out.find("rnbqkbnr"), std::string::npos) << "the engine does not start: " << out;
+  }
+}
+
 TEST(Console, UsageVersionHelpAndTheResultOfAGame) {
   int code = -1;
   std::string out = PipeSession("fen\n", {"--help"}, "", &code);
