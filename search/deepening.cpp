@@ -51,9 +51,17 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
   DeepeningResult result{0, 0, false, 0, 0, false};
   int alpha = -InfScore;
   int beta = InfScore;
+  ClearMultiPvTable();
   for (int depth = 1; depth <= plan.lastDepth; depth++) {
-    const int score = SearchRoot(position, alpha, beta, std::min(depth + depthOffset, LastDepth));
+    // The option may change during the search: an iteration keeps the count it began with.
+    const int lines = MultiPV;
+    const int score = SearchRoot(position, alpha, beta, std::min(depth + depthOffset, LastDepth), lines);
     if (StopRequest != StopNone) break;
+    // Several lines are searched until each score is exact, wherever it falls.
+    if (lines > 1) {
+      alpha = -InfScore;
+      beta = InfScore;
+    }
     const bool raised = score > alpha;
     const bool inWindow = NextWindow(score, alpha, beta);
     if (!mainThread) {

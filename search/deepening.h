@@ -15,7 +15,8 @@ struct IterationInfo {
   int32_t depth;
   int32_t score;
   // Inside the window (""), or above ("!") or below ("?") it: then the same depth is searched
-  // again with the full window, and the iteration has completed only depth - 1.
+  // again with the full window, and the iteration has completed only depth - 1. With several
+  // lines always inside: their root widens its own window.
   const char* mark;
   bool inWindow;
 };

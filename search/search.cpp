@@ -2,6 +2,8 @@
 // one search board.
 #include "search/search.h"
 
+#include <algorithm>
+
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr int NullReduction = 4;
-constexpr int MultiPvMargin = 1200;
 constexpr int PollInterval = 1024;
 
 // Mated side to move at ply p scores p - MateScore.
@@ -244,7 +245,100 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
   return result;
 }
 
-int SearchRoot(const Board& position, int alpha, int beta, int depth) {
+namespace {
+
+void ReportCurrentMove(MoveCode move, int number) {
+  if (ThreadIndex == 0 && UciMode && NowMs() - SearchStartTicks > 1000) {
+    char text[MoveTextSize];
+    EmitF("info currmove %s currmovenumber %d\n", MoveToText(move, text), number);
+  }
+}
+
+// The last iteration's lines are searched first, in their order: the sooner the lines are
+// found, the higher the bound that the other moves are searched with.
+void TryLinesFirst(MoveList& list, int lines) {
+  constexpr int LineKey = HashMoveKey + MultiPvCapacity;
+  lines = std::min(lines, MultiPvCapacity);
+  for (int i = 0; i < list.count; i++) {
+    for (int rank = 0; rank < lines && MultiPvTable[rank].line.count > 0; rank++)
+      if (MultiPvTable[rank].line.moves[0] == list.entries[i].move) list.entries[i].sortKey = LineKey - rank;
+  }
+}
+
+// The root with several lines. Every move is searched with its lower bound at the score of the
+// last of the best lines found so far (none while fewer are known): a move that enters the lines
+// comes back with its own exact score, any other with an upper bound no higher than that one.
+// The upper bound is the aspiration window's, which is the main line's: a move that reaches it is
+// searched again at once without one, and so is every move after it. So the iteration never
+// fails high or low, and the score it returns, the best line's, is exact. No move cuts the others
+// off here, so the root leaves no killer.
+//
+// The table is kept in two parts: the lines first, best first (the first found first among equal
+// scores), then the other moves, each below the last line. A line that a better move pushes out
+// keeps its exact score as the first of the others.
+int SearchRootLines(Board& board, MoveList& list, int beta, int depth, int lines, int marks) {
+  lines = std::min({lines, list.count, MultiPvCapacity});
+  int known = 0;
+  int recorded = 0;
+  MoveCode bestMove = 0;
+  for (int start = 0; start < list.count; start++) {
+    PickMove(list, start);
+    const MoveCode move = list.entries[start].move;
+    MakeMove(board, move);
+    ReportCurrentMove(move, start + 1);
+
+    // extensions: checking moves and pawns reaching the seventh rank keep the depth
+    int newDepth = depth - 1;
+    if (board.checkers != 0 || IsPawnToSeventh(move)) newDepth = depth;
+
+    const int floor = known < lines ? -InfScore : MultiPvTable[lines - 1].score;
+    int score;
+    if (known < lines) {
+      score = -AlphaBeta(-beta, InfScore, newDepth, 1, 0);
+    } else {
+      score = -AlphaBeta(-floor - 1, -floor, newDepth, 1, 0);
+      if (score > floor) score = -AlphaBeta(-beta, -floor, newDepth, 1, 0);
+    }
+    if (score >= beta && beta < InfScore) {
+      beta = InfScore;
+      score = -AlphaBeta(-beta, -floor, newDepth, 1, 0);
+    }
+    UnmakeMove(board);
+    if (StopRequest != StopNone) {
+      // The lines of a stopped iteration are not yet the best ones: none may be shown.
+      ClearMultiPvTable();
+      return floor;
+    }
+
+    // A new line goes to its place among the lines, the records after it one place on (the
+    // last record drops out of a full table); a bound goes to the end.
+    int at = recorded;
+    if (score > floor) {
+      at = 0;
+      while (at < known && MultiPvTable[at].score >= score) at++;
+      known = std::min(known + 1, lines);
+    }
+    if (at == MultiPvCapacity) continue;
+    recorded = std::min(recorded + 1, int(MultiPvCapacity));
+    for (int i = recorded - 1; i > at; i--) MultiPvTable[i] = MultiPvTable[i - 1];
+    MultiPvEntry& record = MultiPvTable[at];
+    record.score = score;
+    LinkPv(record.line, move, PvTable[1]);
+    if (score > floor && at == 0) {
+      bestMove = move;
+      UpdateHistory(move, depth);
+      PvTable[0] = record.line;
+    }
+  }
+
+  const int best = MultiPvTable[0].score;
+  StoreHash(board, bestMove, depth, best, BoundExact, marks, 0);
+  return best;
+}
+
+}  // namespace
+
+int SearchRoot(const Board& position, int alpha, int beta, int depth, int lines) {
   Board& board = SearchBoard;
   board = position;
   const bool inCheck = board.checkers != 0;
@@ -252,10 +346,6 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
   if (ThreadIndex == 0) HashAge.store(uint8_t(HashAge + 1), std::memory_order_relaxed);
   PvTable[0].count = 0;
   NodeCount++;
-  for (MultiPvEntry& record : MultiPvTable) {
-    record.score = -InfScore;
-    record.line.count = 0;
-  }
 
   MoveCode hashMove = 0;
   int marks = 0;
@@ -269,6 +359,8 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
   GenerateAll(list, board);
   KeepRootMoves(list);
   ScoreMoves(list, board, hashMove, KillerMoves[0]);
+  if (lines > 1) TryLinesFirst(list, lines);
+  ClearMultiPvTable();
 
   MoveCode bestMove = 0;
   int bound = BoundUpper;
@@ -278,6 +370,7 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
     StoreHash(board, 0, depth, score, BoundUpper, marks, 0);
     return score;
   }
+  if (lines > 1) return SearchRootLines(board, list, beta, depth, lines, marks);
 
   for (int start = 0; start < list.count; start++) {
     PickMove(list, start);
@@ -285,19 +378,14 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
     MakeMove(board, move);
     tried++;
 
-    if (ThreadIndex == 0 && UciMode && NowMs() - SearchStartTicks > 1000) {
-      char text[MoveTextSize];
-      EmitF("info currmove %s currmovenumber %d\n", MoveToText(move, text), tried);
-    }
+    ReportCurrentMove(move, tried);
 
     // extensions: checking moves and pawns reaching the seventh rank keep the depth
     int newDepth = depth - 1;
     if (board.checkers != 0 || IsPawnToSeventh(move)) newDepth = depth;
 
     int score;
-    if (MultiPV > 1) {
-      score = -AlphaBeta(-beta - MultiPvMargin, -alpha + MultiPvMargin, newDepth, 1, 0);
-    } else if (tried == 1) {
+    if (tried == 1) {
       score = -AlphaBeta(-beta, -alpha, newDepth, 1, 0);
     } else {
       score = -AlphaBeta(-alpha - 1, -alpha, newDepth, 1, 0);
@@ -331,6 +419,13 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth) {
 
   StoreHash(board, bestMove, depth, alpha, bound, marks, 0);
   return alpha;
+}
+
+void ClearMultiPvTable() {
+  for (MultiPvEntry& record : MultiPvTable) {
+    record.score = -InfScore;
+    record.line.count = 0;
+  }
 }
 
 void KeepRootMoves(MoveList& list) {

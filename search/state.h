@@ -31,7 +31,8 @@ struct PvLine {
   int32_t count;
 };
 
-// One record per root move searched in the current iteration, in the order they were tried.
+// One record per root move searched in the current iteration: with one line in the order they
+// were tried, with several the best lines first (SearchRoot says how).
 constexpr int MultiPvCapacity = 128;
 struct MultiPvEntry {
   PvLine line;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "helpers.h"
@@ -16,6 +17,7 @@
 #include "search/think.h"
 #include "search/tt.h"
 #include "shell/console.h"
+#include "shell/report.h"
 
 namespace {
 
@@ -63,13 +65,18 @@ const ResultCase MateCases[] = {
     {"checkmated root", "R6k/8/6K1/8/8/8/8/8 b - - 0 1", 3, -32767, "none"},
 };
 
+// The same with several lines, whose root searches its own windows.
 TEST_F(SearchTest, MatesAndEmptyRoots) {
-  for (const ResultCase& c : MateCases) {
-    SetUp();
-    const SearchResult result = SearchFixedDepth(FromFen(c.fen), c.depth);
-    EXPECT_EQ(result.score, c.score) << c.name;
-    if (c.firstMove) {
-      EXPECT_EQ(MoveText(result.line.count ? result.line.moves[0] : 0), c.firstMove) << c.name;
+  for (int lines : {1, 3}) {
+    for (const ResultCase& c : MateCases) {
+      SCOPED_TRACE("lines " + std::to_string(lines));
+      SetUp();
+      MultiPV = lines;
+      const SearchResult result = SearchFixedDepth(FromFen(c.fen), c.depth);
+      EXPECT_EQ(result.score, c.score) << c.name;
+      if (c.firstMove) {
+        EXPECT_EQ(MoveText(result.line.count ? result.line.moves[0] : 0), c.firstMove) << c.name;
+      }
     }
   }
 }
@@ -158,6 +165,81 @@ TEST_F(SearchTest, MultiPvRecordsEveryRootMove) {
   EXPECT_EQ(MultiPvTable[list.count].score, -InfScore);
 }
 
+// With several lines each of the first ones holds its own score: near what a search of that move
+// alone finds (a line below a mate of the main line is no bound of the mate's window), with a
+// line of legal moves from the root. The lines are distinct moves, best first; the first is the
+// main line that the think plays; every other root move scores no higher than the last line.
+// There are as many lines as asked for, or as the root has moves (all of its legal moves, the
+// moves of a "searchmoves" list, or as many as the table holds).
+TEST_F(SearchTest, SeveralLinesHaveTheirOwnScores) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int depth;
+    int lines;
+    std::vector<const char*> rootMoves;  // empty: every move
+    int expected;                        // the number of lines
+  } cases[] = {
+      {"mate in one beside quiet moves", "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 8, 3,
+       {}, 3},
+      {"opening", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 4, {}, 4},
+      {"middle game", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 3, {}, 3},
+      {"rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 8, 5, {}, 5},
+      {"fewer moves than lines", "k7/8/8/8/8/P7/r7/7K w - - 0 1", 6, 4, {}, 2},
+      {"searchmoves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 3, {"a2a3", "g1f3"}, 2},
+      {"more moves than the table holds", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 2,
+       MultiPvCapacity, {}, MultiPvCapacity},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const Board root = FromFen(c.fen);
+    Limits.rootMoveCount = int(c.rootMoves.size());
+    for (size_t i = 0; i < c.rootMoves.size(); i++) Limits.rootMoves[i] = LegalMove(root, c.rootMoves[i]);
+    MultiPV = c.lines;
+    const SearchResult result = SearchFixedDepth(root, c.depth);
+    MultiPvEntry lines[MultiPvCapacity];
+    std::copy(std::begin(MultiPvTable), std::end(MultiPvTable), lines);
+    // A record for each root move, as far as the table holds them.
+    const int rootCount = c.rootMoves.empty() ? CountLegalMoves(root) : int(c.rootMoves.size());
+    int count = 0;
+    while (count < MultiPvCapacity && lines[count].line.count > 0) count++;
+    ASSERT_EQ(count, std::min(rootCount, int(MultiPvCapacity)));
+    ASSERT_GE(count, c.expected);
+
+    ASSERT_GT(result.line.count, 0);
+    EXPECT_EQ(lines[0].line.moves[0], result.line.moves[0]);
+    EXPECT_EQ(lines[0].score, result.score);
+    std::set<MoveCode> moves;
+    for (int k = 0; k < count; k++) {
+      const MultiPvEntry& entry = lines[k];
+      EXPECT_TRUE(moves.insert(entry.line.moves[0]).second) << MoveText(entry.line.moves[0]) << " twice";
+      if (k >= c.expected) {
+        EXPECT_LE(entry.score, lines[c.expected - 1].score) << MoveText(entry.line.moves[0]);
+        continue;
+      }
+      if (k > 0) {
+        EXPECT_LE(entry.score, lines[k - 1].score) << "line " << k + 1;
+      }
+      Board board = root;
+      for (int i = 0; i < entry.line.count; i++) {
+        ASSERT_TRUE(IsLegalMove(board, entry.line.moves[i])) << "line " << k + 1 << ", move " << i + 1;
+        MakeMove(board, entry.line.moves[i]);
+      }
+    }
+
+    // Each line against a search of its move alone (the first line too).
+    for (int k = 0; k < c.expected; k++) {
+      SetUp();
+      MultiPV = 1;
+      Limits.rootMoveCount = 1;
+      Limits.rootMoves[0] = lines[k].line.moves[0];
+      const SearchResult alone = SearchFixedDepth(root, c.depth);
+      EXPECT_NEAR(lines[k].score, alone.score, 100) << "line " << k + 1;
+    }
+  }
+}
+
 // No move exists: a UCI front end gets the null move, an xboard one nothing, and nothing is
 // played. (These searches stay far below the poll interval, so no input is read.)
 TEST_F(SearchTest, ThinkWithoutALegalMove) {
@@ -239,6 +321,33 @@ TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
     EXPECT_EQ(Limits.nodes, UINT64_MAX) << "the budget holds for one think only";
   }
   EXPECT_LE(worst, 64u);
+}
+
+// With several lines, a think that its node budget stops plays the first line of its last
+// completed iteration, and a report after it shows nothing of the iteration it left unfinished:
+// those lines are not yet the best ones.
+TEST_F(SearchTest, AStoppedIterationShowsNoLines) {
+  QuietInput input;
+  ASSERT_TRUE(input.Ready());
+  MultiPV = 3;
+  Limits.softMs = Limits.hardMs = 600000;
+  Limits.nodes = 40000;
+  const Board start = FromFen("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9");
+  Board game = start;
+  testing::internal::CaptureStdout();
+  Think(game);
+  const std::string text = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(game.undoCount, 1);
+  const size_t last = text.rfind("info multipv 1 depth ");
+  ASSERT_NE(last, std::string::npos) << text;
+  const size_t pv = text.find(" pv ", last);
+  EXPECT_EQ(text.substr(pv + 4, text.find(' ', pv + 4) - pv - 4), MoveText(game.undo[0].move)) << text;
+  EXPECT_NE(text.find("info multipv 3 depth "), std::string::npos) << text;
+
+  testing::internal::CaptureStdout();
+  PrintReport(start, 99, 0, "");
+  const std::string report = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(report.find("info multipv"), std::string::npos) << report;
 }
 
 // Fixed-depth results from an empty table. A change here is a change of the search tree and

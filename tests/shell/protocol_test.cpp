@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/shell/engine_process.h"
 
@@ -91,6 +94,36 @@ TEST(Uci, MultiPvPrintsSeveralLinesAndHashResizeIsSilent) {
   out += engine.ReadUntil("bestmove", 10000);
   EXPECT_NE(out.find("info multipv 3 depth 2"), std::string::npos) << out;
   EXPECT_EQ(out.find("main hash"), std::string::npos);
+}
+
+// White mates at once with Qxf7; the other lines are quiet queen moves a little worse for White.
+// Each is printed with its own score, near what a search of that move alone finds: no bound of
+// the mate's window, which showed them as winning.
+TEST(Uci, MultiPvLinesBelowAMateHaveTheirOwnScores) {
+  const std::string position = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4\n";
+  EngineProcess engine;
+  engine.Send("setoption name MultiPV value 3\n" + position + "go depth 8\n");
+  const std::string out = ReadThrough(engine, "bestmove", "\n", 30000);
+  EXPECT_EQ(MoveAfter(out, "bestmove"), "h5f7") << out;
+  EXPECT_NE(out.find("\ninfo multipv 1 depth 8 score mate 1 nodes "), std::string::npos) << out;
+  const std::regex line("\ninfo multipv ([23]) depth 8 score cp (-?\\d+) nodes \\d+ time \\d+ pv ([a-h1-8qrbn]+) ");
+  std::vector<std::pair<std::string, int>> others;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+    others.emplace_back((*it)[3].str(), std::stoi((*it)[2].str()));
+  ASSERT_EQ(others.size(), 2u) << out;
+  EXPECT_NE(others[0].first, others[1].first) << out;
+  EXPECT_GE(others[0].second, others[1].second) << out;
+
+  engine.Send("setoption name MultiPV value 1\n");
+  for (const auto& [move, score] : others) {
+    engine.Send("ucinewgame\n" + position + "go depth 8 searchmoves " + move + "\n");
+    const std::string alone = ReadThrough(engine, "bestmove", "\n", 30000);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(alone, match, std::regex("\ninfo multipv 1 depth 8 score cp (-?\\d+) "))) << alone;
+    EXPECT_NEAR(score, std::stoi(match[1].str()), 100) << move << "\n" << out << alone;
+  }
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST(Uci, IllegalMoveInPositionStopsTheListAndSaysSo) {
