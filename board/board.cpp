@@ -2,8 +2,9 @@
 #include "board/board.h"
 
 #include <algorithm>
-
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 const int32_t PieceValue[16] = {0,           0,           PawnValue,  PawnValue, KnightValue, KnightValue,
                                 BishopValue, BishopValue, RookValue,  RookValue, QueenValue,  QueenValue,
@@ -28,16 +29,6 @@ int PieceOfLetter(char letter) {
   for (int code = 2; code < 14; ++code)
     if (PieceLetters[code] == letter) return code;
   return NoPiece;
-}
-
-// Leading decimal integer with an optional sign, clamped to a range that cannot overflow later
-// arithmetic; 0 when the text does not begin with a number.
-int64_t LeadingNumber(const char* text) {
-  int64_t sign = 1, value = 0;
-  if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1 : 1;
-  for (; *text >= '0' && *text <= '9'; ++text)
-    value = std::min<int64_t>(value * 10 + (*text - '0'), 1000000000);
-  return sign * value;
 }
 
 // Home squares of the king and rook that each castling right vouches for.
@@ -100,63 +91,160 @@ Bitboard AttackersOf(const Board& board, int square, int colour, Bitboard occupa
          (RookAttacks(square, occupancy) & (board.pieces[MakePiece(Rook, colour)] | queens));
 }
 
-int ReadFen(Board& board, const char* text) {
-  if (std::strlen(text) < 5) return 0;
-  ClearBoard(board);
+namespace {
 
-  // Split a copy into blank-separated fields.
-  char copy[4096];
-  std::strncpy(copy, text, sizeof copy - 1);
-  copy[sizeof copy - 1] = '\0';
-  const char* fields[6] = {};
-  int fieldCount = 0;
-  for (char* p = copy; *p && fieldCount < 6;) {
-    while (*p == ' ') ++p;
+// A position as its text gives it, kept apart until every field has read so that a refused
+// text leaves the board as it was.
+struct FenReading {
+  uint8_t mailbox[64];
+  uint8_t side, castling, epSquare;
+  int32_t fifty, ply;
+};
+
+// The longest FEN has six fields; a seventh word is text after it.
+constexpr int MaxFenWords = 7;
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The first words of the text, split at blanks (tabs and line ends count as blanks).
+int SplitWords(const char* text, std::string_view* words, int capacity) {
+  int count = 0;
+  for (const char* p = text; *p && count < capacity;) {
+    while (IsBlank(*p)) ++p;
     if (!*p) break;
-    fields[fieldCount++] = p;
-    while (*p && *p != ' ') ++p;
-    if (*p) *p++ = '\0';
+    const char* start = p;
+    while (*p && !IsBlank(*p)) ++p;
+    words[count++] = std::string_view(start, size_t(p - start));
   }
+  return count;
+}
 
-  // placement
-  int j = 0;
-  for (const char* p = fields[0] ? fields[0] : ""; *p && j <= 63; ++p) {
-    if (*p >= '1' && *p <= '8') {
-      j += *p - '0';
-    } else if (*p == '/') {
-      if (File(j) != 0) j = (Row(j) + 1) * 8;
-    } else if (const int code = PieceOfLetter(*p)) {
-      PutPiece(board, j, code);
-      if (code == WhiteKing) board.kingSquare[White] = uint8_t(j);
-      if (code == BlackKing) board.kingSquare[Black] = uint8_t(j);
-      ++j;
-    }
-  }
+bool IsDigits(std::string_view word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
-  // side, castling, en passant, clocks: a missing or malformed side ends the reading
-  if (fieldCount >= 2 && (fields[1][0] == 'w' || fields[1][0] == 'b')) {
-    board.side = fields[1][0] == 'w' ? White : Black;
-    if (fieldCount >= 3) {
-      const char* castle = fields[2];
-      board.castling = uint8_t((std::strchr(castle, 'K') ? CastleWhiteShort : 0) |
-                               (std::strchr(castle, 'Q') ? CastleWhiteLong : 0) |
-                               (std::strchr(castle, 'k') ? CastleBlackShort : 0) |
-                               (std::strchr(castle, 'q') ? CastleBlackLong : 0));
+// A field as a fault names it: quoted, cut short, unprintable bytes as '?'.
+std::string Quoted(std::string_view field) {
+  constexpr size_t Shown = 16;
+  std::string text = "'";
+  for (const char c : field.substr(0, Shown)) text += c >= ' ' && c <= '~' ? c : '?';
+  return text + (field.size() > Shown ? "...'" : "'");
+}
+
+std::string CountOf(int count, const char* noun) {
+  return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
+}
+
+// The placement: eight ranks from the eighth down, each of eight squares written as piece
+// letters and counts of empty squares. Empty when it reads, else its fault.
+std::string ReadPlacement(std::string_view placement, uint8_t* mailbox) {
+  const int ranks = 1 + int(std::count(placement.begin(), placement.end(), '/'));
+  if (ranks != 8) return "the placement has " + CountOf(ranks, "rank") + ", not 8";
+  for (int row = 0; row < 8; ++row) {
+    const size_t end = std::min(placement.find('/'), placement.size());
+    const std::string_view rank = placement.substr(0, end);
+    placement.remove_prefix(std::min(end + 1, placement.size()));
+    const std::string name = "rank " + std::to_string(8 - row);
+    int squares = 0;
+    for (const char c : rank) {
+      if (c >= '1' && c <= '8') {
+        squares += c - '0';
+      } else if (const int code = PieceOfLetter(c)) {
+        if (squares < 8) mailbox[8 * row + squares] = uint8_t(code);
+        ++squares;
+      } else {
+        return name + " has an unknown letter " + Quoted(std::string_view(&c, 1));
+      }
     }
-    if (fieldCount >= 4) {
-      const char* ep = fields[3];
-      if (std::strlen(ep) == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8')
-        board.epSquare = uint8_t((ep[0] - 'a') + 8 * ('8' - ep[1]));
-    }
-    if (fieldCount >= 5) {
-      const int64_t fifty = LeadingNumber(fields[4]);
-      board.fifty = int32_t(fifty < 0 ? 0 : fifty);
-    }
-    if (fieldCount >= 6) {
-      const int64_t ply = 2 * LeadingNumber(fields[5]) - 2 + board.side;
-      board.ply = int32_t(ply < 0 ? 0 : ply);
-    }
+    if (squares != 8) return name + " has " + CountOf(squares, "square");
   }
+  return {};
+}
+
+// The castling field: "-", or some of KQkq in any order, each at most once. The one place its
+// letters are read.
+bool ReadCastling(std::string_view field, uint8_t& castling) {
+  castling = 0;
+  if (field == "-") return true;
+  for (const char letter : field) {
+    const uint8_t right = letter == 'K'   ? CastleWhiteShort
+                          : letter == 'Q' ? CastleWhiteLong
+                          : letter == 'k' ? CastleBlackShort
+                          : letter == 'q' ? CastleBlackLong
+                                          : 0;
+    if (right == 0 || (castling & right)) return false;
+    castling |= right;
+  }
+  return !field.empty();
+}
+
+// A counter: decimal digits, held at a billion so that later arithmetic cannot overflow.
+std::string ReadCounter(std::string_view field, const char* name, int64_t& value) {
+  if (!IsDigits(field)) {
+    const bool negative = field.size() > 1 && field[0] == '-' && IsDigits(field.substr(1));
+    return name + (' ' + Quoted(field)) + (negative ? " is negative" : " is not a number");
+  }
+  value = 0;
+  for (const char c : field) value = std::min<int64_t>(value * 10 + (c - '0'), 1000000000);
+  return {};
+}
+
+// The fields in order; a field that is missing keeps its default (White to move, no castling,
+// no en passant square, counters at 0). Empty when they read, else the first fault.
+std::string ReadFields(const std::string_view* fields, int count, FenReading& reading) {
+  std::memset(reading.mailbox, NoPiece, sizeof reading.mailbox);
+  reading.side = White;
+  reading.castling = 0;
+  reading.epSquare = NoSquare;
+  reading.fifty = reading.ply = 0;
+  if (count == 0) return "no position given";
+
+  std::string fault = ReadPlacement(fields[0], reading.mailbox);
+  if (!fault.empty()) return fault;
+  if (count > 1) {
+    if (fields[1] != "w" && fields[1] != "b") return "side to move " + Quoted(fields[1]) + " is not w or b";
+    reading.side = fields[1] == "w" ? White : Black;
+  }
+  if (count > 2 && !ReadCastling(fields[2], reading.castling))
+    return "castling " + Quoted(fields[2]) + " is not - or some of KQkq";
+  if (count > 3 && fields[3] != "-") {
+    const std::string_view ep = fields[3];
+    if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
+      return "en passant " + Quoted(ep) + " is not - or a square on rank 3 or 6";
+    reading.epSquare = uint8_t((ep[0] - 'a') + 8 * ('8' - ep[1]));
+  }
+  int64_t value = 0;
+  if (count > 4) {
+    fault = ReadCounter(fields[4], "halfmove clock", value);
+    if (!fault.empty()) return fault;
+    reading.fifty = int32_t(value);
+  }
+  if (count > 5) {
+    fault = ReadCounter(fields[5], "move number", value);
+    if (!fault.empty()) return fault;
+    reading.ply = int32_t(std::max<int64_t>(2 * value - 2 + reading.side, 0));
+  }
+  if (count > 6) return "text after the move number: " + Quoted(fields[6]);
+  return {};
+}
+
+// Puts a position that has read on the board, with every derived field.
+void SetBoard(Board& board, const FenReading& reading) {
+  ClearBoard(board);
+  for (int square = 0; square < 64; ++square) {
+    const int code = reading.mailbox[square];
+    if (code == NoPiece) continue;
+    PutPiece(board, square, code);
+    if (code == WhiteKing) board.kingSquare[White] = uint8_t(square);
+    if (code == BlackKing) board.kingSquare[Black] = uint8_t(square);
+    board.material[PieceColour(code)] += PieceValue[code];
+    ++board.pieceCount[code];
+  }
+  board.side = reading.side;
+  board.castling = reading.castling;
+  board.epSquare = reading.epSquare;
+  board.fifty = reading.fifty;
+  board.ply = reading.ply;
 
   // A right whose king or rook is not at home would move a piece that is not there.
   for (const CastleHome& home : CastleHomes)
@@ -167,17 +255,40 @@ int ReadFen(Board& board, const char* text) {
   if (board.epSquare != NoSquare && board.mailbox[board.epSquare] != NoPiece)
     board.epSquare = NoSquare;
 
-  // finish
-  for (int square = 0; square < 64; ++square) {
-    if (const int code = board.mailbox[square]) {
-      board.material[PieceColour(code)] += PieceValue[code];
-      ++board.pieceCount[code];
-    }
-  }
   if (board.side == Black) board.hashKey ^= SideKey;
   board.checkers =
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
+}
+
+// Reads the words as the fields of a FEN; the board changes only when all of them read.
+int ReadWords(Board& board, const std::string_view* words, int count, std::string* fault) {
+  FenReading reading;
+  std::string problem = ReadFields(words, count, reading);
+  if (!problem.empty()) {
+    if (fault) *fault = std::move(problem);
+    return 0;
+  }
+  SetBoard(board, reading);
   return 1;
+}
+
+}  // namespace
+
+int ReadFen(Board& board, const char* text, std::string* fault) {
+  std::string_view words[MaxFenWords];
+  return ReadWords(board, words, SplitWords(text, words, MaxFenWords), fault);
+}
+
+int ReadEpd(Board& board, const char* text, std::string* fault) {
+  std::string_view words[MaxFenWords];
+  int count = SplitWords(text, words, MaxFenWords - 1);
+  // Operations begin with a letter, so numbers after the four fields are a FEN's counters.
+  if (count > 4) {
+    int counters = 0;
+    while (counters < 2 && 4 + counters < count && IsDigits(words[4 + counters])) ++counters;
+    count = 4 + counters;
+  }
+  return ReadWords(board, words, count, fault);
 }
 
 void SetInitialPosition(Board& board) { ReadFen(board, InitialFen); }

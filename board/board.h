@@ -116,7 +116,14 @@ inline void RemovePiece(Board& board, int square) {
 // Pieces are taken from the bitboards whatever the occupancy says.
 Bitboard AttackersOf(const Board& board, int square, int colour, Bitboard occupancy);
 
-int ReadFen(Board& board, const char* text);
+// Reads a position in FEN. The fields after the placement may be left off from the end (White to
+// move, no castling, no en passant square, counters at 0); each field that is there must be
+// well formed. Returns 1 when the text reads; else 0, the board as it was and, when fault is
+// given, the field that is wrong and how in it ("rank 6 has 9 squares").
+int ReadFen(Board& board, const char* text, std::string* fault = nullptr);
+// Reads the position of an EPD line: the first four fields of a FEN, read as ReadFen reads them,
+// and the counters if numbers follow (as on a FEN line); the operations after them are not read.
+int ReadEpd(Board& board, const char* text, std::string* fault = nullptr);
 void SetInitialPosition(Board& board);
 // Swaps the colours and turns the board upside down: the side to move, the castling rights and
 // the en passant square follow; the move history is not kept.

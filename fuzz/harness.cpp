@@ -205,7 +205,14 @@ void FuzzInit() {
 
 std::string CheckPosition(const uint8_t* data, size_t size) {
   const std::string text = AsText(data, size);
-  if (!ReadFen(Position, text.c_str())) return {};
+  const std::string before = WriteFen(Position);
+  const uint64_t keyBefore = Position.hashKey;
+  std::string fault;
+  if (!ReadFen(Position, text.c_str(), &fault)) {
+    if (fault.empty()) return "a FEN refused without its fault";
+    if (WriteFen(Position) != before || Position.hashKey != keyBefore) return "a refused FEN changed the board";
+    return {};
+  }
   FromLegalStart = IsLegalPosition(Position);
   if (!IsConsistent(Position)) return "inconsistent board after reading the FEN";
 

@@ -2,6 +2,7 @@
 #include "shell/game.h"
 
 #include <cstring>
+#include <string>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -71,7 +72,8 @@ void RefusePosition(const char* problem) {
 }
 
 bool SetGamePosition(const char* fen) {
-  const char* problem = ReadFen(Candidate, fen) ? PositionProblem(Candidate) : "no position given";
+  std::string fault;
+  const char* problem = ReadFen(Candidate, fen, &fault) ? PositionProblem(Candidate) : fault.c_str();
   if (problem) {
     RefusePosition(problem);
     return false;

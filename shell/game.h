@@ -13,9 +13,9 @@ const char* PositionProblem(const Board& board);
 // Says, in the form of the protocol in use, that a position was refused.
 void RefusePosition(const char* problem);
 
-// Sets the game board from a FEN, read as leniently as ReadFen reads; a position that cannot be
-// played, or a text too short to be one, is refused with one line and the game board stays as it
-// was. False when refused.
+// Sets the game board from a FEN; a text that does not read as one (the wrong field is the
+// reason), or a position that cannot be played, is refused with one line and the game board
+// stays as it was. False when refused.
 bool SetGamePosition(const char* fen);
 void SetGameStart();
 // The game board was replaced in another way (mirrored): its history starts here.

@@ -118,13 +118,15 @@ void EpdtestCommand(const char* line) {
     if (read == FileEnd || read == FileStopped) break;
     if (number % 4096 == 0 && !WorkMayGoOn()) break;
     if (read == FileLine && IsBlankLine(epdLine)) continue;
-    // A position that cannot be played is not searched; it counts as not solved.
+    // A line that does not read, or a position that cannot be played, is not searched; it counts
+    // as not solved.
     const char* problem = "a line of more than a megabyte";
+    std::string fault;
     if (read == FileLine) {
       TabsToBlanks(epdLine);
       Emit(epdLine.c_str());
       Emit("\n");
-      problem = ReadFen(GameBoard, epdLine.c_str()) ? PositionProblem(GameBoard) : "no position";
+      problem = ReadEpd(GameBoard, epdLine.c_str(), &fault) ? PositionProblem(GameBoard) : fault.c_str();
     }
     double time = Limits.hardMs / 1000.0;
     if (problem) {

@@ -43,7 +43,11 @@ void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool
     Emit(line.c_str());
     Emit("\n");
     TabsToBlanks(line);
-    ReadFen(board, line.c_str());
+    std::string fault;
+    if (!ReadEpd(board, line.c_str(), &fault)) {
+      EmitF("Position refused (%s)\n", fault.c_str());
+      continue;
+    }
     int e1 = 0, e2 = 0;
     if (!EvaluationIsSymmetric(board, e1, e2, evaluate)) {
       Emit("Incorrect evaluation:\n");

@@ -1,6 +1,8 @@
 // Position keys, clearing, attack sets and reading and writing FEN.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "board/board.h"
 
 namespace {
@@ -31,19 +33,21 @@ struct FenCase {
   int side, castling, epSquare, fifty, ply;
 };
 
-// How each field is read, including the fallbacks of malformed fields.
-TEST(ReadFen, FieldsAndFallbacks) {
+// How each field is read, and the defaults of the fields left off the end.
+TEST(ReadFen, FieldsAndDefaults) {
   const FenCase cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", White, 15, NoSquare, 0, 0},
       {"4k3/8/8/8/8/8/8/4K3", White, 0, NoSquare, 0, 0},
+      {"4k3/8/8/8/8/8/8/4K3 b", Black, 0, NoSquare, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b qK", Black, 9, NoSquare, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3", Black, 9, 44, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3 7", Black, 9, 44, 7, 0},
       {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", Black, 0, NoSquare, 0, 1},
-      {"r3k2r/8/8/8/8/8/8/R3K2R W KQkq e3 12 30", White, 0, NoSquare, 0, 0},
       {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3 7 20", Black, 9, 44, 7, 39},
-      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", White, 0, NoSquare, 0, 0},
-      {"4k3/8/8/8/8/8/8/4K3 w - e33 0 1", White, 0, NoSquare, 0, 0},
-      {"4k3/8/8/8/8/8/8/4K3 w - - -5 0", White, 0, NoSquare, 0, 0},
-      {"4k3/8/8/8/8/8/8/4K3 b - - x 0", Black, 0, NoSquare, 0, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", White, 0, NoSquare, 0, 0},
       {"4k3/8/8/8/8/8/8/4K3   b   -   d6   3   2", Black, 0, 19, 3, 3},
+      // tabs and line ends part fields as blanks do; counts of empty squares may follow each other
+      {"4k3/8/8/8/8/8/8/13K3\tb\t-\t-\t3\t2\r\n", Black, 0, NoSquare, 3, 3},
       // clock fields too large for the counters are held at a billion, never wrapped
       {"4k3/8/8/8/8/8/8/4K3 w - - 4294967295 9999999999", White, 0, NoSquare, 1000000000, 1999999998},
       // rights whose king or rook is away from home are dropped
@@ -64,7 +68,7 @@ TEST(ReadFen, FieldsAndFallbacks) {
   }
 }
 
-TEST(ReadFen, PlacementQuirks) {
+TEST(ReadFen, PlacementKeyAndCheckers) {
   ASSERT_EQ(ReadFen(TestBoard, "8/8/8/8/8/8/8/8 w - - 0 1"), 1);
   EXPECT_EQ(Occupancy(TestBoard), 0u);
   EXPECT_EQ(TestBoard.hashKey, 0u);
@@ -72,14 +76,13 @@ TEST(ReadFen, PlacementQuirks) {
   EXPECT_EQ(TestBoard.kingSquare[Black], 0);
   EXPECT_EQ(TestBoard.checkers, 0u);
 
-  // A short row is padded by "/", a stray "/" after a full row does nothing, "0" and "9" are
-  // ignored, and reading stops at h1.
-  ASSERT_EQ(ReadFen(TestBoard, "k/8//9pp0/8/8/8/8/7K1r w - - 0 1"), 1);
+  ASSERT_EQ(ReadFen(TestBoard, "k7/8/pp6/8/8/8/8/7K w - - 0 1"), 1);
   EXPECT_EQ(TestBoard.mailbox[Sq("a8")], BlackKing);
   EXPECT_EQ(TestBoard.mailbox[Sq("a6")], BlackPawn);
   EXPECT_EQ(TestBoard.mailbox[Sq("b6")], BlackPawn);
   EXPECT_EQ(TestBoard.mailbox[Sq("h1")], WhiteKing);
-  EXPECT_EQ(TestBoard.pieceCount[BlackRook], 0);
+  EXPECT_EQ(TestBoard.kingSquare[Black], Sq("a8"));
+  EXPECT_EQ(TestBoard.kingSquare[White], Sq("h1"));
   EXPECT_EQ(TestBoard.material[Black], 200);
 
   // Black to move: the same placement with the side key.
@@ -99,6 +102,104 @@ TEST(ReadFen, TooShortTextLeavesTheBoard) {
   EXPECT_EQ(ReadFen(TestBoard, ""), 0);
   EXPECT_EQ(TestBoard.hashKey, key);
   EXPECT_EQ(WriteFen(TestBoard), InitialFen);
+}
+
+struct BrokenFen {
+  const char* text;
+  const char* fault;
+};
+
+// The reader refuses the text with the expected fault and leaves the board as it was.
+void ExpectRefused(int (*read)(Board&, const char*, std::string*), const BrokenFen& c) {
+  SetInitialPosition(TestBoard);
+  const uint64_t key = TestBoard.hashKey;
+  std::string fault;
+  EXPECT_EQ(read(TestBoard, c.text, &fault), 0);
+  EXPECT_EQ(fault, c.fault);
+  EXPECT_EQ(TestBoard.hashKey, key);
+  EXPECT_EQ(WriteFen(TestBoard), InitialFen);
+}
+
+// A broken FEN is refused with the field that is wrong.
+TEST(ReadFen, BrokenFieldsAreRefusedByName) {
+  const BrokenFen cases[] = {
+      {"", "no position given"},
+      {" \t\r\n", "no position given"},
+      {"hello world", "the placement has 1 rank, not 8"},
+      {"8/8/8/8/8/8/8 w - - 0 1", "the placement has 7 ranks, not 8"},
+      {"k/8//9pp0/8/8/8/8/7K1r w - - 0 1", "the placement has 9 ranks, not 8"},
+      {"rnbqkbnr/pppppppp/ppppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 6 has 9 squares"},
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "rank 1 has 7 squares"},
+      {"4k3/8/8/8/8/8/8/4K2R1 w - - 0 1", "rank 1 has 9 squares"},
+      {"4k3/8/8//8/8/8/4K3 w - - 0 1", "rank 5 has 0 squares"},
+      {"4k3/8/8/8/8/8/p/4K3 w - - 0 1", "rank 2 has 1 square"},
+      {"4k3/8/8/8/8/8/8/3xK3 w - - 0 1", "rank 1 has an unknown letter 'x'"},
+      {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", "rank 7 has an unknown letter '9'"},
+      {"4k3/8/8/8/8/8/8/4K03 w - - 0 1", "rank 1 has an unknown letter '0'"},
+      {"4k3/8/8/8/8/8/8/4K\xe2\x99\x94" "2 w - - 0 1", "rank 1 has an unknown letter '?'"},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "side to move 'x' is not w or b"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R W KQkq - 0 1", "side to move 'W' is not w or b"},
+      {"4k3/8/8/8/8/8/8/4K3 white", "side to move 'white' is not w or b"},
+      {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwww", "side to move 'wwwwwwwwwwwwwwww...' is not w or b"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkx - 0 1", "castling 'KQkx' is not - or some of KQkq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KKq - 0 1", "castling 'KKq' is not - or some of KQkq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w K- - 0 1", "castling 'K-' is not - or some of KQkq"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "en passant 'e9' is not - or a square on rank 3 or 6"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", "en passant 'e4' is not - or a square on rank 3 or 6"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e33 0 1", "en passant 'e33' is not - or a square on rank 3 or 6"},
+      {"4k3/8/8/8/8/8/8/4K3 w - i6 0 1", "en passant 'i6' is not - or a square on rank 3 or 6"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - abc 1", "halfmove clock 'abc' is not a number"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -5 0", "halfmove clock '-5' is negative"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - +5 1", "halfmove clock '+5' is not a number"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 x", "move number 'x' is not a number"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 -1", "move number '-1' is negative"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "text after the move number: 'moves'"},
+      // an EPD line is no FEN: its operations stand where the counters go
+      {"4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; id \"x\";", "halfmove clock 'bm' is not a number"},
+  };
+  for (const BrokenFen& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused(ReadFen, c);
+  }
+}
+
+struct EpdCase {
+  const char* text;
+  int side, castling, epSquare, fifty, ply;
+};
+
+// An EPD line is read by its four fields; numbers after them are a FEN's counters, and the
+// operations are not read.
+TEST(ReadEpd, FourFieldsThenOperations) {
+  const EpdCase cases[] = {
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - bm Qg6; id \"WAC.001\";", White, 0, NoSquare, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3 bm O-O; id \"x\";", Black, 9, 44, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Kq e3 7 20 ;D1 26 ;D2 568", Black, 9, 44, 7, 39},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 12 bm Kd7;", Black, 0, NoSquare, 12, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -5 0 abc", White, 0, NoSquare, 0, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq", White, 15, NoSquare, 0, 0},
+  };
+  for (const EpdCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(ReadEpd(TestBoard, c.text), 1);
+    EXPECT_EQ(TestBoard.side, c.side);
+    EXPECT_EQ(TestBoard.castling, c.castling);
+    EXPECT_EQ(TestBoard.epSquare, c.epSquare);
+    EXPECT_EQ(TestBoard.fifty, c.fifty);
+    EXPECT_EQ(TestBoard.ply, c.ply);
+    EXPECT_TRUE(BoardIsConsistent(TestBoard));
+  }
+  // The four fields are held to the FEN's rules.
+  const BrokenFen broken[] = {
+      {"4k3/8/8/8/8/8/8/4K2 w - - bm Kd2;", "rank 1 has 7 squares"},
+      {"4k3/8/8/8/8/8/8/4K3 x - - bm Kd2;", "side to move 'x' is not w or b"},
+      {"4k3/8/8/8/8/8/8/4K3 w bm Kd2;", "castling 'bm' is not - or some of KQkq"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 bm Kd2;", "en passant 'e9' is not - or a square on rank 3 or 6"},
+  };
+  for (const BrokenFen& c : broken) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused(ReadEpd, c);
+  }
 }
 
 TEST(WriteFen, RoundTripsAndMarks) {

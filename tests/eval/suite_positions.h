@@ -11,8 +11,8 @@
 
 #include "board/board.h"
 
-// Calls visit(board, line) for every line of the named suites that reads as a position; a suite
-// that cannot be opened fails the test.
+// Calls visit(board, line) for every line of the named suites that reads as the position of an
+// EPD line; a suite that cannot be opened fails the test.
 inline void ForEachSuitePosition(std::initializer_list<const char*> names,
                                  const std::function<void(Board&, const char*)>& visit) {
   for (const char* name : names) {
@@ -23,7 +23,7 @@ inline void ForEachSuitePosition(std::initializer_list<const char*> names,
     while (std::fgets(line, sizeof line, file)) {
       line[std::strcspn(line, "\r\n")] = 0;
       static Board board;
-      if (std::strlen(line) < 5 || ReadFen(board, line) != 1) continue;
+      if (std::strlen(line) < 5 || ReadEpd(board, line) != 1) continue;
       visit(board, line);
     }
     std::fclose(file);

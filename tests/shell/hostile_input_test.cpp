@@ -30,13 +30,13 @@ struct RefusalCase {
 };
 
 const RefusalCase Refusals[] = {
-    {"garbage", "garbage", "white must have exactly one king"},
+    {"garbage", "garbage", "the placement has 1 rank, not 8"},
     {"two_white_kings", "4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "white must have exactly one king"},
     {"no_black_king", "8/8/8/8/8/8/8/4K3 w - - 0 1", "black must have exactly one king"},
     {"pawn_on_the_last_rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on the first or last rank"},
     {"pawn_on_the_first_rank", "4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "pawn on the first or last rank"},
     {"side_not_to_move_in_check", "4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move is in check"},
-    {"too_short_for_a_position", "K k", "no position given"},
+    {"too_short_for_a_position", "K k", "the placement has 1 rank, not 8"},
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -75,6 +75,30 @@ TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(), 0);
   std::filesystem::remove_all(dir);
+}
+
+// A FEN that does not read is refused with the field at fault, by setboard and by position fen
+// alike, at the console and under UCI, and the game keeps the position it had.
+TEST(PositionRefusal, ABrokenFenNamesTheFieldAndTheGameStays) {
+  const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
+  const std::string out = PipeSession(
+      "position startpos moves e2e4\n"
+      "setboard rnbqkbnr/pppppppp/ppppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nfen\n"
+      "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2\nfen\n");
+  EXPECT_NE(out.find("info string illegal position (rank 6 has 9 squares) refused\n" + afterE4 +
+                     "info string illegal position (side to move 'x' is not w or b) refused\n" + afterE4),
+            std::string::npos)
+      << out;
+
+  EngineProcess engine({}, true);
+  engine.ReadUntil("White(1): ");
+  engine.Send("setboard " + afterE4 + "setboard hello world\nfen\n");
+  const std::string console = engine.ReadUntil("refused");
+  EXPECT_NE(console.find("Illegal position (the placement has 1 rank, not 8) refused"), std::string::npos)
+      << console;
+  EXPECT_NE(engine.ReadUntil(afterE4).find(afterE4), std::string::npos);
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 // Very long games drop their oldest records: a take-back past them is refused, not guessed.
