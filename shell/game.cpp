@@ -71,9 +71,10 @@ void RefusePosition(const char* problem) {
   else EmitF("Illegal position (%s) refused\n", problem);
 }
 
-bool SetGamePosition(const char* fen) {
+bool SetGamePosition(const char* fen, bool epd) {
   std::string fault;
-  const char* problem = ReadFen(Candidate, fen, &fault) ? PositionProblem(Candidate) : fault.c_str();
+  const int read = epd ? ReadEpd(Candidate, fen, &fault) : ReadFen(Candidate, fen, &fault);
+  const char* problem = read ? PositionProblem(Candidate) : fault.c_str();
   if (problem) {
     RefusePosition(problem);
     return false;

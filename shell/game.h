@@ -15,8 +15,9 @@ void RefusePosition(const char* problem);
 
 // Sets the game board from a FEN; a text that does not read as one (the wrong field is the
 // reason), or a position that cannot be played, is refused with one line and the game board
-// stays as it was. False when refused.
-bool SetGamePosition(const char* fen);
+// stays as it was. False when refused. With epd, the text may be an EPD line as well (the four
+// fields, then its operations).
+bool SetGamePosition(const char* fen, bool epd = false);
 void SetGameStart();
 // The game board was replaced in another way (mirrored): its history starts here.
 void MarkGameStart();

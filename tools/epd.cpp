@@ -179,5 +179,6 @@ void LoadCommand(const char* line) {
   Emit(text.c_str());
   Emit("\n");
   TabsToBlanks(text);
-  SetGamePosition(text.c_str());
+  // A line of an EPD suite loads as well as a FEN.
+  SetGamePosition(text.c_str(), true);
 }

@@ -105,11 +105,15 @@ TEST_F(EpdFiles, FileErrors) {
 }
 
 TEST_F(EpdFiles, LoadSetsThePositionOfTheGivenLine) {
-  const std::string file = Write("positions.fen", "8/8/8/8/8/8/8/K1k5 w - - 0 1\r\n4k3/8/8/8/8/8/8/4K2R w K - 0 1\n");
+  const std::string file = Write("positions.fen", "8/8/8/8/8/8/8/K1k5 w - - 0 1\r\n4k3/8/8/8/8/8/8/4K2R w K - 0 1\n"
+                                                  "6k1/5ppp/8/8/8/8/8/3R2K1 w - - bm Rd8#; id \"mate\";\n");
   const std::string twice = "4k3/8/8/8/8/8/8/4K2R w K - 0 1\n4k3/8/8/8/8/8/8/4K2R w K - 0 1\n";
   std::string out = Run("load " + file + " 2\nfen\n", twice);
   EXPECT_NE(out.find(twice), std::string::npos) << out;
-  out = Run("load " + file + " 3\nload " + file + " 0\nfen\n", " 0 1\n");
+  // A line of an EPD suite loads too.
+  out = Run("load " + file + " 3\nfen\n", "6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1\n");
+  EXPECT_NE(out.find("\n6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1\n"), std::string::npos) << out;
+  out = Run("load " + file + " 4\nload " + file + " 0\nfen\n", " 0 1\n");
   EXPECT_NE(out.find("Incorrect line number\nIncorrect line number\n"
                      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"),
             std::string::npos)
