@@ -153,10 +153,8 @@ bool WorkMayGoOn() {
   std::string line;
   while (InputWaiting()) {
     const InputResult read = ReadInputLine(line);
-    if (read == InputEnd) {
-      if (!HasPendingLines()) QuitNow();
-      return true;
-    }
+    // The end of input lets the work finish; the command loop then meets the end and quits.
+    if (read == InputEnd) return true;
     if (read == InputRefused) continue;
     if (MatchCommand(line.c_str(), "quit", 1)) QuitNow();
     if (MatchCommand(line.c_str(), "exit", 2) || MatchCommand(line.c_str(), "stop", 4)) return false;

@@ -47,8 +47,8 @@ int32_t CommandLineArrivalMs();
 bool InputHasEnded();
 
 // For perft and the file commands, between steps of their work: reads the lines waiting.
-// "quit" (and the end of input with nothing pending) ends the process; "stop" and "exit" give
-// false, the work is to stop; every other line is kept for the command loop.
+// "quit" ends the process; "stop" and "exit" give false, the work is to stop; every other line is
+// kept for the command loop. The end of input lets the work go on to its end.
 bool WorkMayGoOn();
 
 // Ends the process as a "quit" read during some work does: at once, with exit code 0.

@@ -119,8 +119,10 @@ void Dispatch(const PollEntry (&table)[N], const char* line) {
 
 // The end of input during a search: with nothing pending the front end has gone, and the engine
 // ends as on "quit"; lines that came before the end are still carried out, after a search that
-// would otherwise wait for ever has been stopped.
+// would otherwise wait for ever has been stopped. An EPD run is finite work: it goes on to its
+// end, and the command loop then meets the end of input.
 void InputEndedDuringSearch() {
+  if (SearchMode == ModeEpdTest) return;
   if (!HasPendingLines()) QuitNow();
   if (SearchMode == ModeAnalyze) {
     StopRequest = StopAbort;

@@ -432,12 +432,22 @@ TEST(PendingLines, QuitAndStopEndADeepPerftAtOnce) {
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(10000), 0);
 
-  // The end of input ends the engine too, with nothing left to carry out.
-  EngineProcess alone;
-  alone.Send("perft 9\n");
-  alone.ReadUntil("\n", 2000);
-  alone.CloseInput();
-  EXPECT_EQ(alone.Wait(10000), 0);
+}
+
+// The end of input lets finite work (perft, an EPD run) finish and print everything; then the
+// engine quits, as printf 'perft 5\n' | tavin should.
+TEST(PendingLines, FiniteWorkOutlivesTheEndOfInput) {
+  EngineProcess perft;
+  perft.Send("perft 5\n");
+  perft.CloseInput();
+  EXPECT_EQ(perft.Wait(60000), 0);
+  EXPECT_NE(perft.ReadAll(1000).find("\n Nodes: 4865609\n"), std::string::npos) << "the whole count";
+
+  EngineProcess epd;
+  epd.Send(std::string("epdtest ") + TAVIN_TEST_DATA + "/../clients/wac_first5.epd 0.2 1\n");
+  epd.CloseInput();
+  EXPECT_EQ(epd.Wait(60000), 0);
+  EXPECT_NE(epd.ReadAll(1000).find(" / 5\n"), std::string::npos) << "every position of the suite";
 }
 
 TEST(Console, AMoveAtThePromptIsAnswered) {
