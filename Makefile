@@ -9,6 +9,8 @@
 #   keeps to the written bit operations; the end-to-end runs are left to make test.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
+# make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
+# make clean: every build folder made here, and NAME.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -23,9 +25,22 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 SOAK_GAMES ?= 300
 
-.PHONY: all build profile-build run test bench clean install uninstall test-sanitize test-tsan test-portable fuzz soak
+.PHONY: all exe build profile-build run test bench clean install uninstall test-sanitize test-tsan test-portable fuzz soak
 
+# make EXE=NAME: the engine as NAME beside this Makefile, as distributed testing frameworks build
+# engines: the profile-guided build where the compiler can make one, else the plain release build.
+EXE ?=
+ifeq ($(EXE),)
 all: build
+else
+all: exe
+endif
+
+exe:
+	@test -n "$(EXE)" || { echo "make exe needs EXE=NAME"; exit 1; }
+	if $(MAKE) profile-build; then cp $(PROFILE_BUILD)/tavin $(EXE); \
+	else echo "no profile-guided build here: the plain release build instead"; \
+	  $(MAKE) build && cp $(BUILD)/tavin $(EXE); fi
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -92,8 +107,10 @@ soak: build
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# Every build folder the targets here and bench/compare.sh make, and the engine of make EXE=NAME.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(FUZZ_BUILD) build-compare
+	$(if $(EXE),rm -f $(EXE))
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual
 # page (see the README for why the installed binary is the profile-guided one).

@@ -187,7 +187,9 @@ void CommandLoop() {
 }
 
 void HelpCommand(const char*) {
-  Emit("Commands (a command word may be shortened as far as its first letters stay unique):\n"
+  Emit("Commands (each may be shortened to as few letters as the manual gives it in brackets, such\n"
+       "as an for analyze; a lone a, b, e, l, q, t or u means attacks, board, eval, list, quit, test\n"
+       "or undo):\n"
        "  e2e4, e7e8q     play a move in coordinate notation (the engine answers unless forced)\n"
        "  go              think and play a move for the side to move\n"
        "  force           play entered moves without an answer; new, result or go end it\n"
