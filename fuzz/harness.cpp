@@ -335,10 +335,23 @@ std::string RunSession(const uint8_t* data, size_t size) {
                              MatchCommand(line, "mt", 2);
     if (fileCommand && std::strchr(line, '/')) continue;
     // Perft and table sizes are kept small enough for thousands of sessions a minute.
-    const bool perft = MatchCommand(line, "perft", 2);
-    if (perft && WordToInt(NthWord(line, 1), 1) > 3) continue;
-    if (MatchCommand(line, "setoption", 8) && OptionIs(line, "Hash") && WordToInt(OptionValue(line), 1) > 16)
-      continue;
+    const bool goPerft = MatchCommand(line, "go", 2) && NthWord(line, 1) == "perft";
+    const bool perft = MatchCommand(line, "perft", 2) || goPerft;
+    if (perft && WordToInt(NthWord(line, goPerft ? 2 : 1), 1) > 3) continue;
+    // The option a line sets, in any of its forms: no table above 16 MB, no more than 4 threads.
+    std::string_view value;
+    const OptionEntry* option = nullptr;
+    if (MatchCommand(line, "setoption", 8)) {
+      option = FindOption(OptionName(line));
+      value = OptionValue(line);
+    } else if (MatchCommand(line, "option", 6)) {
+      option = XboardOption(line, value);
+    } else if (MatchCommand(line, "memory", 6) || MatchCommand(line, "cores", 5)) {
+      option = FindOption(MatchCommand(line, "cores", 5) ? "Threads" : "Hash");
+      value = NthWord(line, 1);
+    }
+    const std::string_view name = option != nullptr ? option->name : "";
+    if ((name == "Hash" && WordToInt(value, 1) > 16) || (name == "Threads" && WordToInt(value, 1) > 4)) continue;
 
     // A stop waits in the input for whatever search the line starts, so that every search ends
     // at its first poll ("stop" for a think or an analysis, "exit" for the EPD test and between

@@ -149,8 +149,6 @@ std::string OptionName(const char* line) {
   }
 }
 
-bool OptionIs(const char* line, const char* name) { return SameName(OptionName(line), name); }
-
 std::string_view OptionValue(const char* line) {
   for (int n = 2;; n++) {
     const std::string_view word = NthWord(line, n);

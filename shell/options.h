@@ -51,8 +51,7 @@ const OptionEntry* XboardOption(const char* line, std::string_view& value);
 // Whether the option that the setoption line names is carried out during a search.
 bool OptionActsDuringSearch(const char* line);
 
-// The name of a setoption line (the words between "name" and "value"), whether it is the given
-// one (without regard to case), and the word after "value" (empty when there is none).
+// The name of a setoption line (the words between "name" and "value"), and the word after
+// "value" (empty when there is none).
 std::string OptionName(const char* line);
-bool OptionIs(const char* line, const char* name);
 std::string_view OptionValue(const char* line);
