@@ -97,14 +97,14 @@ inline Bitboard Occupancy(const Board& board) { return board.occupied[White] | b
 
 void ClearBoard(Board& board);
 
-inline void PutPiece(Board& board, int square, int code) {
+[[gnu::always_inline]] inline void PutPiece(Board& board, int square, int code) {
   board.mailbox[square] = uint8_t(code);
   board.pieces[code] ^= SquareBit(square);
   board.occupied[code & 1] ^= SquareBit(square);
   board.hashKey ^= PieceKey[square][code];
 }
 
-inline void RemovePiece(Board& board, int square) {
+[[gnu::always_inline]] inline void RemovePiece(Board& board, int square) {
   const int code = board.mailbox[square];
   board.mailbox[square] = 0;
   board.pieces[code] ^= SquareBit(square);

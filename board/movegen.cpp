@@ -79,7 +79,7 @@ inline bool Attacked(const Board& board, int square, Bitboard occupancy) {
 }
 
 template <class Sink>
-inline void AddPieceMoves(Sink& sink, const Board& board, const Pins& pins, int piece,
+[[gnu::always_inline]] inline void AddPieceMoves(Sink& sink, const Board& board, const Pins& pins, int piece,
                           Bitboard targets, Bitboard occupancy) {
   for (Bitboard set = board.pieces[piece]; set;) {
     const int from = PopLsb(set);

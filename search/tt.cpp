@@ -71,15 +71,6 @@ void PrintSizes() {
   EmitF("%.2lf MB\n", PawnEntryCount * PawnEntryBytes / 1048576.0);
 }
 
-// Slot words are read and written whole, without ordering: the check word catches a slot that
-// another thread was rewriting.
-inline uint64_t LoadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
-inline void StoreWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
-
-inline uint32_t CheckWord(uint32_t lock, uint64_t data, uint64_t meta) {
-  return lock ^ uint32_t(data) ^ uint32_t(data >> 32) ^ uint32_t(meta);
-}
-
 void RefuseResize(const char* reason, int32_t megabytes) {
   EmitF("%shash size %d MB %s: keeping the tables of %d entries\n", UciMode ? "info string " : "",
         int(megabytes), reason, int(HashEntryCount));
@@ -141,23 +132,6 @@ void ClearHashTables() {
   ClearPawnTable();
   ClearHelperPawnTables();
   HashAge = 0;
-}
-
-bool ProbeHash(const Board& board, TransEntry& entry) {
-  const uint64_t key = TableKey(board);
-  const TransSlot& slot = SlotOf(key);
-  const uint64_t data = LoadWord(slot.data);
-  const uint64_t meta = LoadWord(slot.meta);
-  const uint32_t lock = CheckWord(uint32_t(meta >> 32), data, meta);
-  if (lock != uint32_t(key)) return false;
-  entry.age = uint8_t(meta >> 16);
-  entry.depth = uint16_t(meta);
-  entry.score = int32_t(uint32_t(data >> 32));
-  entry.marks = uint8_t((meta >> 24) & 0x0F);
-  entry.lock = lock;
-  entry.move = MoveCode(uint32_t(data));
-  entry.bound = uint8_t((meta >> 24) & 0xF0);
-  return true;
 }
 
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply) {

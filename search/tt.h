@@ -45,6 +45,35 @@ inline uint64_t TableKey(const Board& board) {
   return PositionKey(board.hashKey, board.castling, board.epSquare);
 }
 
+// Slot words are read and written whole, without ordering: the check word catches a slot that
+// another thread was rewriting.
+inline uint64_t LoadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline void StoreWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+
+inline uint32_t CheckWord(uint32_t lock, uint64_t data, uint64_t meta) {
+  return lock ^ uint32_t(data) ^ uint32_t(data >> 32) ^ uint32_t(meta);
+}
+
+// Fills entry and returns true when the slot of the board's key holds an intact entry whose lock
+// matches. Inline: it runs at every node, and the search should not depend on the compiler's
+// choice to inline it across the libraries.
+inline bool ProbeHash(const Board& board, TransEntry& entry) {
+  const uint64_t key = TableKey(board);
+  const TransSlot& slot = SlotOf(key);
+  const uint64_t data = LoadWord(slot.data);
+  const uint64_t meta = LoadWord(slot.meta);
+  const uint32_t lock = CheckWord(uint32_t(meta >> 32), data, meta);
+  if (lock != uint32_t(key)) return false;
+  entry.age = uint8_t(meta >> 16);
+  entry.depth = uint16_t(meta);
+  entry.score = int32_t(uint32_t(data >> 32));
+  entry.marks = uint8_t((meta >> 24) & 0x0F);
+  entry.lock = lock;
+  entry.move = MoveCode(uint32_t(data));
+  entry.bound = uint8_t((meta >> 24) & 0xF0);
+  return true;
+}
+
 void AllocHashTables();
 // Returns false (and keeps the existing tables) when the size is refused or cannot be allocated.
 bool ResizeHashTables(int32_t megabytes);
@@ -64,7 +93,4 @@ inline int ScoreFromTable(int score, int ply) {
 // made), so that the probe the child node makes soon after finds it in cache.
 inline void PrefetchHash(uint64_t key) { __builtin_prefetch(&SlotOf(key)); }
 
-// Fills entry and returns true when the slot of the board's key holds an intact entry whose lock
-// matches.
-bool ProbeHash(const Board& board, TransEntry& entry);
 void StoreHash(const Board& board, MoveCode move, int depth, int score, int bound, int marks, int ply);
