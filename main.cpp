@@ -10,6 +10,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "search/state.h"
+#include "search/tablebases.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/commands.h"
@@ -21,10 +22,11 @@
 namespace {
 
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [bench [DEPTH] | COMMAND...]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [bench [DEPTH] | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
+    "  -syzygy PATH    Syzygy tablebases from these folders (joined by :)\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
     "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
     "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   int threads = 0;
   bool threadsGiven = false;
   bool log = false;
+  const char* syzygyPath = nullptr;
   // The arguments after the options: "bench [DEPTH]", or command lines.
   int firstCommand = argc;
   for (int i = 1; i < argc; i++) {
@@ -84,6 +87,9 @@ int main(int argc, char** argv) {
     } else if (strcmp(argument, "-threads") == 0) {
       threads = NumberArgument(argc, argv, i);
       threadsGiven = true;
+    } else if (strcmp(argument, "-syzygy") == 0) {
+      if (i + 1 >= argc) RefuseArguments("a path must follow", argument);
+      syzygyPath = argv[++i];
     } else if (argument[0] == '-') {
       RefuseArguments("unknown option", argument);
     } else {
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
     ResizeHashTables(hashMegabytes);
   }
   if (threadsGiven) SetThreadsOption(threads);
+  if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
   Emit("\n");
   if (bench) {
     RunBench(benchDepth);

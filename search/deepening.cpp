@@ -5,6 +5,7 @@
 
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/tablebases.h"
 #include "search/threads.h"
 #include "shell/console.h"
 #include "shell/report.h"
@@ -36,6 +37,7 @@ void BeginSearchRun(int mode) {
   StopRequest = StopNone;
   NodeCount = 0;
   QNodeCount = 0;
+  TbHitCount = 0;
   SearchStartTicks = NowMs();
   ClearHistory();
   BestPv.count = 0;
@@ -94,6 +96,8 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
 DeepeningResult RunSearch(const Board& position, const DeepeningPlan& plan) {
   BeginSearchRun(plan.mode);
   if (plan.echo) PrintPositionEcho(position);
+  // Before the helpers wake: they search the root moves that this leaves.
+  RankRootMoves(position);
   const ParallelRun run(position);
   const DeepeningResult result = Deepen(position, plan, 0);
   if (plan.finish != nullptr) plan.finish(position, result, plan.context);

@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/see.h"
+#include "search/tablebases.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int NullReduction = 4;
 constexpr int PollInterval = 1024;
+constexpr int TbStoreDepthBonus = 6;
 
 // Mated side to move at ply p scores p - MateScore.
 constexpr int MatedScore(int ply) { return ply - MateScore; }
@@ -156,6 +158,17 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, int afterNull) {
 
   // The hash move is searched first: its child's slot loads during the move generation.
   if (hashMove != 0 && (depth > 0 || inCheck)) PrefetchHash(KeyAfter(board, hashMove));
+
+  // tablebases: after a capture or a pawn move, within the tables. A hit is exact at any depth;
+  // it is stored deeper than searched so that it keeps its slot.
+  if (TbProbePieces != 0 && board.fifty == 0 && depth >= TbProbeDepth && (board.castling & 15) == 0 &&
+      PopCount(Occupancy(board)) <= TbProbePieces) {
+    int score;
+    if (ProbeWdl(board, ply, score)) {
+      StoreHash(board, 0, std::min(depth + TbStoreDepthBonus, int(LastDepth)), score, BoundExact, marks, ply);
+      return score;
+    }
+  }
 
   // horizon: the quiescence search counts this node itself
   if (!inCheck && depth <= 0) {
@@ -428,13 +441,12 @@ void ClearMultiPvTable() {
   }
 }
 
-void KeepRootMoves(MoveList& list) {
-  if (Limits.rootMoveCount == 0) return;
-  const auto listed = [](MoveCode move) {
-    for (int i = 0; i < Limits.rootMoveCount; i++)
-      if (Limits.rootMoves[i] == move) return true;
-    return false;
-  };
+namespace {
+
+// Leaves in the list only the moves of the given set, unless none of them is in it.
+void KeepListed(MoveList& list, const MoveCode* moves, int count) {
+  if (count == 0) return;
+  const auto listed = [&](MoveCode move) { return std::find(moves, moves + count, move) != moves + count; };
   int kept = 0;
   for (int i = 0; i < list.count; i++) kept += listed(list.entries[i].move);
   // Moves that are not legal here leave nothing to choose from: then every move counts.
@@ -443,4 +455,12 @@ void KeepRootMoves(MoveList& list) {
   for (int i = 0; i < list.count; i++)
     if (listed(list.entries[i].move)) list.entries[kept++] = list.entries[i];
   list.count = kept;
+}
+
+}  // namespace
+
+void KeepRootMoves(MoveList& list) {
+  KeepListed(list, Limits.rootMoves, Limits.rootMoveCount);
+  // The tables' best moves were chosen among the searchmoves, when there are any.
+  KeepListed(list, TbBestRootMoves, TbBestRootCount);
 }

@@ -26,5 +26,6 @@ int SearchRoot(const Board& position, int alpha, int beta, int depth, int lines)
 // Empties the root records: a search run's first iteration has no earlier lines to try first.
 void ClearMultiPvTable();
 
-// Leaves in a generated root list only the moves of a "searchmoves" list, when it has one.
+// Leaves in a generated root list only the moves of a "searchmoves" list, when it has one, and
+// of those only the ones that keep the tablebases' best result, when the root is in the tables.
 void KeepRootMoves(MoveList& list);

@@ -6,6 +6,7 @@ std::atomic<int32_t> StopRequest = StopNone;
 int32_t SearchStartTicks = 0;
 constinit thread_local uint64_t NodeCount = 0;
 constinit thread_local uint64_t QNodeCount = 0;
+constinit thread_local uint64_t TbHitCount = 0;
 PvLine BestPv;
 constinit thread_local PvLine PvTable[PvCapacity]{};
 constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity]{};

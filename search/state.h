@@ -21,6 +21,11 @@ enum StopValue : int32_t { StopNone = 0, StopAbort = 1, StopMoveNow = 2 };
 constexpr int32_t MateScore = 32767;
 constexpr int32_t MateThreshold = 32717;
 constexpr int32_t InfScore = 50000;
+// A tablebase win found at ply p scores TbWinScore - p (a loss the negative): beyond every
+// evaluation, below every mate, and never reported as a mate. The transposition table stores
+// every score past TbWinThreshold relative to its node, as it stores mates.
+constexpr int32_t TbWinScore = 31000;
+constexpr int32_t TbWinThreshold = TbWinScore - MaxPly;
 // The deepest iteration of any search (the root is ply 0 of MaxPly).
 constexpr int32_t LastDepth = MaxPly - 1;
 
@@ -47,6 +52,8 @@ extern int32_t SearchStartTicks;
 // This thread's nodes; SearchNodes (search/threads.h) adds those of the helper threads.
 extern constinit thread_local uint64_t NodeCount;
 extern constinit thread_local uint64_t QNodeCount;
+// This thread's tablebase probes that found their position; SearchTbHits adds the helpers'.
+extern constinit thread_local uint64_t TbHitCount;
 extern PvLine BestPv;
 extern constinit thread_local PvLine PvTable[PvCapacity];
 extern constinit thread_local MultiPvEntry MultiPvTable[MultiPvCapacity];

@@ -24,6 +24,7 @@ struct Helper {
   std::thread thread;
   // The helper's node count as of its last publication.
   std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> tbHits{0};
 };
 
 // The pool, changed by the main thread only and only between searches. The mutex guards the
@@ -49,6 +50,7 @@ int32_t PendingThreadCount = 0;
 void HelperSearch(const Board& position) {
   NodeCount = 0;
   QNodeCount = 0;
+  TbHitCount = 0;
   ClearHistory();
   Deepen(position, DeepeningPlan{}, ThreadIndex & 1);
   PublishNodes();
@@ -160,8 +162,16 @@ uint64_t SearchNodes() {
   return total;
 }
 
+uint64_t SearchTbHits() {
+  uint64_t total = TbHitCount;
+  for (int32_t i = 0; i < HelperCount; i++) total += Helpers[i].tbHits.load(std::memory_order_relaxed);
+  return total;
+}
+
 void PublishNodes() {
-  Helpers[ThreadIndex - 1].nodes.store(NodeCount + QNodeCount, std::memory_order_relaxed);
+  Helper& helper = Helpers[ThreadIndex - 1];
+  helper.nodes.store(NodeCount + QNodeCount, std::memory_order_relaxed);
+  helper.tbHits.store(TbHitCount, std::memory_order_relaxed);
 }
 
 ParallelRun::ParallelRun(const Board& position) {
@@ -170,7 +180,10 @@ ParallelRun::ParallelRun(const Board& position) {
   {
     std::lock_guard<std::mutex> lock(PoolMutex);
     RootPosition = position;
-    for (int32_t i = 0; i < HelperCount; i++) Helpers[i].nodes.store(0, std::memory_order_relaxed);
+    for (int32_t i = 0; i < HelperCount; i++) {
+      Helpers[i].nodes.store(0, std::memory_order_relaxed);
+      Helpers[i].tbHits.store(0, std::memory_order_relaxed);
+    }
     BusyHelpers = HelperCount;
     RunNumber++;
   }

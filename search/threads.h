@@ -28,7 +28,12 @@ void ClearHelperPawnTables();
 // Nodes of the running (or last) search over all threads.
 uint64_t SearchNodes();
 
-// A helper thread's count of nodes, made visible to SearchNodes; called at the poll interval.
+// Tablebase hits of the running (or last) search over all threads, as of the helpers' last
+// publication.
+uint64_t SearchTbHits();
+
+// A helper thread's count of nodes and tablebase hits, made visible to SearchNodes and
+// SearchTbHits; called at the poll interval.
 void PublishNodes();
 
 // While a driver's search run lives, the helpers search its root position; at its end they are

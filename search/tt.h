@@ -80,13 +80,14 @@ bool ResizeHashTables(int32_t megabytes);
 // Empties both tables and restarts the age, so that the next search runs as in a fresh engine.
 void ClearHashTables();
 
-// Mate scores are stored relative to the node (distance to the mate from there) and brought back
-// relative to the root of the search that reads them.
+// Mate and tablebase scores are stored relative to the node (distance to the mate, or to the
+// position in the tables, from there) and brought back relative to the root of the search that
+// reads them.
 inline int ScoreToTable(int score, int ply) {
-  return score > MateThreshold ? score + ply : score < -MateThreshold ? score - ply : score;
+  return score > TbWinThreshold ? score + ply : score < -TbWinThreshold ? score - ply : score;
 }
 inline int ScoreFromTable(int score, int ply) {
-  return score > MateThreshold ? score - ply : score < -MateThreshold ? score + ply : score;
+  return score > TbWinThreshold ? score - ply : score < -TbWinThreshold ? score + ply : score;
 }
 
 // Starts loading the slot of a table key (see KeyAfter for the key of a child before its move is

@@ -44,6 +44,7 @@ const CommandEntry CommandTable[] = {
     {"debug", 5, NothingCommand, AnswerInAnalysis},
     {"draw", 4, NothingCommand, AnswerInAnalysis},
     {"easy", 4, EasyCommand, AnswerInAnalysis},
+    {"egtpath", 7, EgtpathCommand, RestartAnalysis},
     {"epdtest", 3, EpdtestCommand, AfterAnalysis},
     {"eval", 1, EvalCommand, AnswerInAnalysis},
     {"fen", 3, FenCommand, AnswerInAnalysis},

@@ -56,6 +56,7 @@ void PingCommand(const char* line);
 void AnalyzeCommand(const char* line);
 void HardCommand(const char* line);
 void EasyCommand(const char* line);
+void EgtpathCommand(const char* line);
 
 // Handlers of the UCI commands.
 void UciCommand(const char* line);

@@ -6,6 +6,7 @@
 
 #include "search/ordering.h"
 #include "search/state.h"
+#include "search/tablebases.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/clock.h"
@@ -43,6 +44,14 @@ const OptionEntry Options[] = {
     {"Threads", OptionSpin, 1, 1, MaxThreads, false, SetThreads},
     // The time a move spends between the engine and the clock (a remote front end, the network).
     {"Move Overhead", OptionSpin, 0, 0, 5000, false, SetMoveOverhead},
+    // Syzygy tablebases: folders joined by ':'. The tables load between searches, never during one.
+    {"SyzygyPath", OptionString, 0, 0, 0, false, nullptr, "<empty>", SetSyzygyPath},
+    // The least remaining depth at which the search probes.
+    {"SyzygyProbeDepth", OptionSpin, 1, 1, 100, false, SetSyzygyProbeDepth},
+    // Cursed wins and blessed losses (decided only past the fifty-move rule) count as draws.
+    {"Syzygy50MoveRule", OptionCheck, 1, 0, 1, false, SetSyzygy50MoveRule},
+    // The most pieces on the board for a probe.
+    {"SyzygyProbeLimit", OptionSpin, 7, 0, 7, false, SetSyzygyProbeLimit},
 };
 const int OptionCount = int(sizeof Options / sizeof Options[0]);
 
@@ -70,6 +79,9 @@ void PrintUciOptions() {
       case OptionButton:
         EmitF("option name %s type button\n", option.name);
         break;
+      case OptionString:
+        EmitF("option name %s type string default %s\n", option.name, option.defaultText);
+        break;
     }
   }
 }
@@ -80,6 +92,8 @@ void SetOption(const OptionEntry& option, std::string_view value) {
     case OptionButton:
       option.apply(0);
       return;
+    case OptionString:
+      return option.applyText(value);
     case OptionCheck:
       // UCI says true or false, xboard 1 or 0.
       if (value == "true" || value == "1") return option.apply(1);
@@ -105,7 +119,7 @@ void SetOptionLine(const char* line) {
   if (name.empty()) return Emit("info string setoption without an option name\n");
   const OptionEntry* option = FindOption(name);
   if (option == nullptr) return EmitF("info string unknown option %s\n", name.c_str());
-  SetOption(*option, OptionValue(line));
+  SetOption(*option, OptionValue(line, option->kind == OptionString));
 }
 
 bool OptionActsDuringSearch(const char* line) {
@@ -135,6 +149,9 @@ void PrintXboardOptionFeatures() {
       case OptionButton:
         EmitF("feature option=\"%s -button\"\n", option.name);
         break;
+      case OptionString:
+        EmitF("feature option=\"%s -string %s\"\n", option.name, option.defaultText);
+        break;
     }
   }
 }
@@ -149,10 +166,10 @@ std::string OptionName(const char* line) {
   }
 }
 
-std::string_view OptionValue(const char* line) {
+std::string_view OptionValue(const char* line, bool wholeText) {
   for (int n = 2;; n++) {
     const std::string_view word = NthWord(line, n);
     if (word.empty()) return {};
-    if (word == "value") return NthWord(line, n + 1);
+    if (word == "value") return wholeText ? RestAfterWords(line, n + 1) : NthWord(line, n + 1);
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum OptionKind : uint8_t { OptionSpin, OptionCheck, OptionButton };
+enum OptionKind : uint8_t { OptionSpin, OptionCheck, OptionButton, OptionString };
 
 struct OptionEntry {
   const char* name;
@@ -20,6 +20,9 @@ struct OptionEntry {
   bool duringSearch;
   // Receives a spin's value within its range, a check's 0 or 1, nothing for a button.
   void (*apply)(int32_t value);
+  // A string's default text and handler, which checks the text itself.
+  const char* defaultText = nullptr;
+  void (*applyText)(std::string_view text) = nullptr;
 };
 
 extern const OptionEntry Options[];
@@ -33,7 +36,7 @@ void PrintXboardOptionFeatures();
 const OptionEntry* FindOption(std::string_view name);
 // Sets the option from the text of its value: a spin value outside its range is clamped, and one
 // that is no number refused, with one line each; a check takes true or false (UCI) and 1 or 0
-// (xboard); a button ignores the value.
+// (xboard); a button ignores the value; a string takes the whole text.
 void SetOption(const OptionEntry& option, std::string_view value);
 
 // Carries out a "setoption name NAME [value VALUE]" line; an unknown or missing name is answered
@@ -52,6 +55,6 @@ const OptionEntry* XboardOption(const char* line, std::string_view& value);
 bool OptionActsDuringSearch(const char* line);
 
 // The name of a setoption line (the words between "name" and "value"), and the word after
-// "value" (empty when there is none).
+// "value" (empty when there is none), or for a string the rest of the line after it.
 std::string OptionName(const char* line);
-std::string_view OptionValue(const char* line);
+std::string_view OptionValue(const char* line, bool wholeText = false);

@@ -10,6 +10,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "search/state.h"
+#include "search/tablebases.h"
 #include "search/threads.h"
 #include "shell/console.h"
 
@@ -28,10 +29,17 @@ struct LineBuffer {
   }
 };
 
+// The root's score (see ShownRootScore): a tablebase score stays in the cp form.
 void AddUciScore(LineBuffer& out, int score) {
+  score = ShownRootScore(score);
   if (score > MateThreshold) out.Add(" score mate %d", (MateScore - score) / 2 + 1);
   else if (score < -MateThreshold) out.Add(" score mate -%d", (MateScore + score) / 2);
   else out.Add(" score cp %d", score);
+}
+
+// The tablebase hits, only while tables are loaded.
+void AddTbHits(LineBuffer& out) {
+  if (TbLargest > 0) out.Add(" tbhits %llu", (unsigned long long)SearchTbHits());
 }
 
 void PrintUciReport(int depth) {
@@ -51,7 +59,9 @@ void PrintUciReport(int depth) {
     LineBuffer out;
     out.Add("info multipv %d depth %d", k, depth);
     AddUciScore(out, entry.score);
-    out.Add(" nodes %llu time %d pv ", (unsigned long long)nodes, elapsed);
+    out.Add(" nodes %llu", (unsigned long long)nodes);
+    AddTbHits(out);
+    out.Add(" time %d pv ", elapsed);
     char move[MoveTextSize];
     for (int i = 0; i < entry.line.count; i++) out.Add("%s ", MoveToText(entry.line.moves[i], move));
     out.Add("\n");
@@ -66,6 +76,7 @@ void PrintUciReport(int depth) {
 // xboard reads a mate in N moves as 100000 + N and being mated in N as -100000 - N; the console
 // keeps the raw score.
 int ShownScore(int score) {
+  score = ShownRootScore(score);
   if (!XboardMode) return score;
   if (score > MateThreshold) return 100000 + (MateScore - score) / 2 + 1;
   if (score < -MateThreshold) return -100000 - (MateScore + score) / 2;
@@ -136,7 +147,9 @@ void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveC
   } else {
     out.Add("info depth %d", int(result.lineDepth));
   }
-  out.Add(" nodes %llu time %d", (unsigned long long)nodes, elapsed);
+  out.Add(" nodes %llu", (unsigned long long)nodes);
+  AddTbHits(out);
+  out.Add(" time %d", elapsed);
   if (elapsed >= 1) out.Add(" nps %llu", (unsigned long long)(nodes / uint64_t(elapsed) * 1000));
   out.Add(" pv");
   char text[MoveTextSize];

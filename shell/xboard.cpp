@@ -95,7 +95,8 @@ void EasyCommand(const char*) { PonderOption = 0; }
 void XboardCommand(const char*) {
   UciMode = 0;
   XboardMode = 1;
-  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1\n", EngineName);
+  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 egt=\"syzygy\"\n",
+        EngineName);
   PrintXboardOptionFeatures();
   Emit("feature done=1\n\n");
 }
@@ -113,6 +114,13 @@ void OptionCommand(const char* line) {
   const OptionEntry* option = XboardOption(line, value);
   if (option == nullptr) return EmitF("Error (unknown option): %s\n", line);
   SetOption(*option, value);
+}
+
+// xboard's tablebase folders: "egtpath syzygy PATH" sets the SyzygyPath option; other kinds of
+// tables are not read.
+void EgtpathCommand(const char* line) {
+  if (NthWord(line, 1) != "syzygy") return EmitF("Error (unsupported tablebases): %s\n", line);
+  SetOption(*FindOption("SyzygyPath"), RestAfterWords(line, 2));
 }
 
 // xboard's hash size (megabytes in all) and thread count: the Hash and Threads options.

@@ -101,7 +101,7 @@ TEST_F(HashTableTest, KeyFoldsCastlingAndEnPassantIntoTheLowByte) {
   EXPECT_EQ(TableKey(b), b.hashKey ^ 64);
 }
 
-TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
+TEST_F(HashTableTest, MateAndTablebaseScoresAreStoredRelativeToTheNode) {
   const Board board = FromFen(InitialFen);
   // Mate found 4 plies below a node at ply 5: stored as mate in 5 from the node.
   StoreHash(board, 0, 6, 32767 - 9, BoundExact, 0, 5);
@@ -110,7 +110,14 @@ TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
   StoreHash(board, 0, 7, -(32767 - 9), BoundExact, 0, 5);
   EXPECT_EQ(Stored(board).score, -32763);
   EXPECT_EQ(ScoreFromTable(-32763, 3), -32760);
-  for (int score : {-32717, -100, 0, 32717}) {
+  // A tablebase win found at ply 7 of a search, stored at a node of ply 5: read at ply 3 of
+  // another, it is still two plies below that node.
+  StoreHash(board, 0, 8, TbWinScore - 7, BoundExact, 0, 5);
+  EXPECT_EQ(Stored(board).score, TbWinScore - 2);
+  EXPECT_EQ(ScoreFromTable(Stored(board).score, 3), TbWinScore - 5);
+  EXPECT_EQ(ScoreFromTable(ScoreToTable(-(TbWinScore - 7), 5), 3), -(TbWinScore - 5));
+  // Evaluations are kept as they are.
+  for (int score : {-TbWinThreshold, -100, 0, TbWinThreshold}) {
     EXPECT_EQ(ScoreToTable(score, 9), score);
     EXPECT_EQ(ScoreFromTable(score, 9), score);
   }

@@ -18,13 +18,18 @@ const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 
 // The answer to "xboard": the features, every engine option among them, and done.
 const std::string XboardFeatures =
-    "\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1\n"
+    "\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 "
+    "egt=\"syzygy\"\n"
     "feature option=\"Hash -spin 32 1 1024\"\n"
     "feature option=\"MultiPV -spin 1 1 128\"\n"
     "feature option=\"Ponder -check 0\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"Threads -spin 1 1 256\"\n"
     "feature option=\"Move Overhead -spin 0 0 5000\"\n"
+    "feature option=\"SyzygyPath -string <empty>\"\n"
+    "feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
+    "feature option=\"Syzygy50MoveRule -check 1\"\n"
+    "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
     "feature done=1\n\n";
 
 TEST(Uci, IdentifiesWithItsOptions) {
@@ -37,7 +42,11 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name Ponder type check default false\n"
                      "option name Clear Hash type button\n"
                      "option name Threads type spin default 1 min 1 max 256\n"
-                     "option name Move Overhead type spin default 0 min 0 max 5000\nuciok\n"),
+                     "option name Move Overhead type spin default 0 min 0 max 5000\n"
+                     "option name SyzygyPath type string default <empty>\n"
+                     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                     "option name Syzygy50MoveRule type check default true\n"
+                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\nuciok\n"),
             std::string::npos)
       << out;
 }
