@@ -146,12 +146,15 @@ void SetSyzygyPath(std::string_view value) {
   if (!path.empty() && count.wdl + count.dtz == 0)
     return EmitF("%sSyzygyPath %s refused: no tablebase files there\n", InfoPrefix(), path.c_str());
 #ifdef TAVIN_TABLEBASES
+  // The library is never freed and never reads the same path twice: once tables have been probed,
+  // its tb_free followed by tb_init unmaps them twice and ends the process (a front end sends the
+  // path again before every game). Tablebases off is the engine's own switch.
+  static std::string loadedPath;
   const bool wasLoaded = TbLargest > 0;
-  tb_free();
   TbLargest = 0;
   if (path.empty()) {
     if (wasLoaded) EmitF("%stablebases off\n", InfoPrefix());
-  } else if (!tb_init(path.c_str()) || TB_LARGEST == 0) {
+  } else if ((path != loadedPath || TB_LARGEST == 0) && (loadedPath = path, !tb_init(path.c_str()) || TB_LARGEST == 0)) {
     EmitF("%sSyzygyPath %s: no table could be read, tablebases off\n", InfoPrefix(), path.c_str());
   } else {
     TbLargest = int32_t(TB_LARGEST);

@@ -146,6 +146,26 @@ TEST_F(TablebaseEngine, OnlyPositionsWithinTheTablesAreProbed) {
   }
 }
 
+// Front ends send the path again before every game; after the tables have been probed that must
+// neither end the engine nor drop the tables, and an empty path turns them off and on again.
+TEST_F(TablebaseEngine, ThePathSetAgainAfterProbesKeepsTheTables) {
+  const std::string fen = "8/8/8/3k4/8/8/8/KQ6 w - - 0 1";
+  EXPECT_GT(TbHitsOf(FinalInfo(Search(fen, "depth 6"))), 0);
+  for (const char* value : {"", "<empty>"}) {
+    engine_.Send("setoption name SyzygyPath value " + TablesDir + "\nucinewgame\nisready\n");
+    const std::string out = engine_.ReadUntil("readyok\n", 5000);
+    EXPECT_NE(out.find("info string found 7 WDL and 7 DTZ tablebase files, up to 4 pieces\n"), std::string::npos)
+        << out;
+    EXPECT_GT(TbHitsOf(FinalInfo(Search(fen, "depth 6"))), 0);
+    if (*value == '\0') continue;
+    engine_.Send(std::string("setoption name SyzygyPath value ") + value + "\nisready\n");
+    EXPECT_NE(engine_.ReadUntil("readyok\n", 5000).find("info string tablebases off\n"), std::string::npos);
+    EXPECT_EQ(TbHitsOf(FinalInfo(Search(fen, "depth 6"))), -1) << "off: no probe";
+  }
+  engine_.Send("quit\n");
+  EXPECT_EQ(engine_.Wait(5000), 0);
+}
+
 TEST(TablebasePath, IsCheckedWhereItIsSet) {
   const std::string missing = TablesDir + "/none";
   const struct {
