@@ -31,16 +31,40 @@ int PieceOfLetter(char letter) {
   return NoPiece;
 }
 
-// Home squares of the king and rook that each castling right vouches for.
-struct CastleHome {
-  uint8_t right, king, kingSquare, rook, rookSquare;
-};
-constexpr CastleHome CastleHomes[4] = {
-    {CastleWhiteShort, WhiteKing, 60, WhiteRook, 63},
-    {CastleWhiteLong, WhiteKing, 60, WhiteRook, 56},
-    {CastleBlackShort, BlackKing, 4, BlackRook, 7},
-    {CastleBlackLong, BlackKing, 4, BlackRook, 0},
-};
+// The rook squares of the rights in normal chess, by the bit number of the right.
+constexpr uint8_t CornerRook[4] = {63, 56, 7, 0};
+
+// The file of the colour's king on its first rank (the one nearest the h-file, should a
+// constructed position have more), or -1.
+int HomeKingFile(const uint8_t* mailbox, int colour) {
+  const int home = colour == White ? 56 : 0;
+  for (int file = 7; file >= 0; --file)
+    if (mailbox[home + file] == MakePiece(King, colour)) return file;
+  return -1;
+}
+
+// The colour's rook on its first rank farthest from the king on one side (the h-side when
+// short), or NoSquare.
+int OutermostRook(const uint8_t* mailbox, int colour, int kingFile, bool shortSide) {
+  const int home = colour == White ? 56 : 0;
+  if (kingFile < 0) return NoSquare;
+  const int step = shortSide ? -1 : 1;
+  for (int file = shortSide ? 7 : 0; file != kingFile; file += step)
+    if (mailbox[home + file] == MakePiece(Rook, colour)) return home + file;
+  return NoSquare;
+}
+
+// The castle masks of the rights the board holds: its king's square and the right's rook square.
+void SetCastleMasks(Board& board) {
+  std::memset(board.castleMask, 255, sizeof board.castleMask);
+  for (int index = 0; index < 4; ++index) {
+    const uint8_t right = uint8_t(1 << index);
+    if (!(board.castling & right)) continue;
+    const int king = board.chess960 ? board.kingSquare[index >> 1] : (index < 2 ? 60 : 4);
+    board.castleMask[king] &= uint8_t(~right);
+    board.castleMask[board.castleRook[index]] &= uint8_t(~right);
+  }
+}
 
 }  // namespace
 
@@ -69,7 +93,10 @@ void ClearBoard(Board& board) {
   std::memset(board.occupied, 0, sizeof board.occupied);
   std::memset(board.mailbox, 0, sizeof board.mailbox);
   std::memset(board.pieceCount, 0, sizeof board.pieceCount);
+  std::memset(board.castleMask, 255, sizeof board.castleMask);
   board.castling = 0;
+  std::memcpy(board.castleRook, CornerRook, sizeof board.castleRook);
+  board.chess960 = 0;
   board.epSquare = NoSquare;
   board.fifty = 0;
   board.hashKey = 0;
@@ -97,8 +124,10 @@ namespace {
 // text leaves the board as it was.
 struct FenReading {
   uint8_t mailbox[64];
-  uint8_t side, castling, epSquare;
+  uint8_t side, castling, epSquare, chess960;
+  uint8_t castleRook[4];
   int32_t fifty, ply;
+  std::string dropped;  // castling letters that named no rook
 };
 
 // The longest FEN has six fields; a seventh word is text after it.
@@ -161,21 +190,53 @@ std::string ReadPlacement(std::string_view placement, uint8_t* mailbox) {
   return {};
 }
 
-// The castling field: "-", or some of KQkq in any order, each at most once. The one place its
-// letters are read.
-bool ReadCastling(std::string_view field, uint8_t& castling) {
-  castling = 0;
-  if (field == "-") return true;
+// The castling field: "-", or some of KQkq in any order, each right at most once, and on a
+// Chess960 board the files A-H and a-h as well. The one place its letters are read; the placement
+// has read already, since a letter names a rook on it. Empty when it reads, else its fault.
+std::string ReadCastling(std::string_view field, FenReading& reading) {
+  const bool chess960 = reading.chess960;
+  std::memcpy(reading.castleRook, CornerRook, sizeof reading.castleRook);
+  reading.castling = 0;
+  if (field == "-") return {};
+  const auto refusal = [&] {
+    return "castling " + Quoted(field) + (chess960 ? " is not - or some of KQkq and the files A-H, a-h" : " is not - or some of KQkq");
+  };
+  uint8_t named = 0;
   for (const char letter : field) {
-    const uint8_t right = letter == 'K'   ? CastleWhiteShort
-                          : letter == 'Q' ? CastleWhiteLong
-                          : letter == 'k' ? CastleBlackShort
-                          : letter == 'q' ? CastleBlackLong
-                                          : 0;
-    if (right == 0 || (castling & right)) return false;
-    castling |= right;
+    const int colour = letter >= 'a' ? Black : White;
+    const char upper = colour == Black ? char(letter - 'a' + 'A') : letter;
+    const bool fileLetter = chess960 && upper >= 'A' && upper <= 'H';
+    if (upper != 'K' && upper != 'Q' && !fileLetter) return refusal();
+    const int home = colour == White ? 56 : 0;
+    const int kingFile = HomeKingFile(reading.mailbox, colour);
+    bool shortSide = upper == 'K';
+    int rook;
+    if (fileLetter) {
+      const int file = upper - 'A';
+      shortSide = file > kingFile;
+      const bool rookThere = kingFile >= 0 && file != kingFile && reading.mailbox[home + file] == MakePiece(Rook, colour);
+      rook = rookThere ? home + file : NoSquare;
+    } else {
+      rook = OutermostRook(reading.mailbox, colour, kingFile, shortSide);
+    }
+    const int index = 2 * colour + (shortSide ? 0 : 1);
+    const uint8_t right = uint8_t(1 << index);
+    if (named & right) return refusal();
+    named |= right;
+    if (!chess960) {
+      // Normal chess keeps a right only with king and rook at home; a right whose rook stands
+      // elsewhere is a Chess960 one.
+      if (kingFile == 4 && rook == CornerRook[index]) reading.castling |= right;
+      else if (rook != NoSquare && rook != CornerRook[index])
+        return "castling " + Quoted(field) + " names the rook on " + SquareName(rook) + ", which castles only in Chess960";
+    } else if (rook == NoSquare) {
+      reading.dropped += letter;
+    } else {
+      reading.castling |= right;
+      reading.castleRook[index] = uint8_t(rook);
+    }
   }
-  return !field.empty();
+  return field.empty() ? refusal() : std::string();
 }
 
 // A counter: decimal digits, held at a billion so that later arithmetic cannot overflow.
@@ -193,6 +254,7 @@ std::string ReadCounter(std::string_view field, const char* name, int64_t& value
 // no en passant square, counters at 0). Empty when they read, else the first fault.
 std::string ReadFields(const std::string_view* fields, int count, FenReading& reading) {
   std::memset(reading.mailbox, NoPiece, sizeof reading.mailbox);
+  std::memcpy(reading.castleRook, CornerRook, sizeof reading.castleRook);
   reading.side = White;
   reading.castling = 0;
   reading.epSquare = NoSquare;
@@ -205,8 +267,10 @@ std::string ReadFields(const std::string_view* fields, int count, FenReading& re
     if (fields[1] != "w" && fields[1] != "b") return "side to move " + Quoted(fields[1]) + " is not w or b";
     reading.side = fields[1] == "w" ? White : Black;
   }
-  if (count > 2 && !ReadCastling(fields[2], reading.castling))
-    return "castling " + Quoted(fields[2]) + " is not - or some of KQkq";
+  if (count > 2) {
+    fault = ReadCastling(fields[2], reading);
+    if (!fault.empty()) return fault;
+  }
   if (count > 3 && fields[3] != "-") {
     const std::string_view ep = fields[3];
     if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
@@ -242,14 +306,17 @@ void SetBoard(Board& board, const FenReading& reading) {
   }
   board.side = reading.side;
   board.castling = reading.castling;
+  std::memcpy(board.castleRook, reading.castleRook, sizeof board.castleRook);
+  board.chess960 = reading.chess960;
   board.epSquare = reading.epSquare;
   board.fifty = reading.fifty;
   board.ply = reading.ply;
-
-  // A right whose king or rook is not at home would move a piece that is not there.
-  for (const CastleHome& home : CastleHomes)
-    if (board.mailbox[home.kingSquare] != home.king || board.mailbox[home.rookSquare] != home.rook)
-      board.castling &= uint8_t(~home.right);
+  // A Chess960 right names the king on the first rank that HomeKingFile found; a constructed
+  // position with more kings may have named another.
+  for (int colour = White; colour <= Black; ++colour)
+    if (board.chess960 && (board.castling & (colour == White ? 3 : 12)))
+      board.kingSquare[colour] = uint8_t((colour == White ? 56 : 0) + HomeKingFile(board.mailbox, colour));
+  SetCastleMasks(board);
   // A square passed over by a double step is empty; an occupied one could turn a capture onto it
   // into an en-passant capture.
   if (board.epSquare != NoSquare && board.mailbox[board.epSquare] != NoPiece)
@@ -261,25 +328,30 @@ void SetBoard(Board& board, const FenReading& reading) {
 }
 
 // Reads the words as the fields of a FEN; the board changes only when all of them read.
-int ReadWords(Board& board, const std::string_view* words, int count, std::string* fault) {
+int ReadWords(Board& board, const std::string_view* words, int count, std::string* fault, bool chess960) {
   FenReading reading;
+  reading.chess960 = chess960;
   std::string problem = ReadFields(words, count, reading);
   if (!problem.empty()) {
     if (fault) *fault = std::move(problem);
     return 0;
   }
   SetBoard(board, reading);
+  if (fault) {
+    fault->clear();
+    if (!reading.dropped.empty()) *fault = "castling " + Quoted(reading.dropped) + " names no rook on the first rank, dropped";
+  }
   return 1;
 }
 
 }  // namespace
 
-int ReadFen(Board& board, const char* text, std::string* fault) {
+int ReadFen(Board& board, const char* text, std::string* fault, bool chess960) {
   std::string_view words[MaxFenWords];
-  return ReadWords(board, words, SplitWords(text, words, MaxFenWords), fault);
+  return ReadWords(board, words, SplitWords(text, words, MaxFenWords), fault, chess960);
 }
 
-int ReadEpd(Board& board, const char* text, std::string* fault) {
+int ReadEpd(Board& board, const char* text, std::string* fault, bool chess960) {
   std::string_view words[MaxFenWords];
   int count = SplitWords(text, words, MaxFenWords - 1);
   // Operations begin with a letter, so numbers after the four fields are a FEN's counters.
@@ -288,10 +360,10 @@ int ReadEpd(Board& board, const char* text, std::string* fault) {
     while (counters < 2 && 4 + counters < count && IsDigits(words[4 + counters])) ++counters;
     count = 4 + counters;
   }
-  return ReadWords(board, words, count, fault);
+  return ReadWords(board, words, count, fault, chess960);
 }
 
-void SetInitialPosition(Board& board) { ReadFen(board, InitialFen); }
+void SetInitialPosition(Board& board, bool chess960) { ReadFen(board, InitialFen, nullptr, chess960); }
 
 std::string SquareName(int square) {
   return std::string{char('a' + File(square)), char('8' - Row(square))};
@@ -315,10 +387,13 @@ std::string WriteFen(const Board& board) {
     }
   }
   fen += board.side == White ? " w " : " b ";
-  if (board.castling & CastleWhiteShort) fen += 'K';
-  if (board.castling & CastleWhiteLong) fen += 'Q';
-  if (board.castling & CastleBlackShort) fen += 'k';
-  if (board.castling & CastleBlackLong) fen += 'q';
+  for (int index = 0; index < 4; ++index) {
+    if (!(board.castling & (1 << index))) continue;
+    const int colour = index >> 1, rook = board.castleRook[index];
+    const int outermost = OutermostRook(board.mailbox, colour, File(board.kingSquare[colour]), !(index & 1));
+    const char letter = rook == outermost || !board.chess960 ? "KQ"[index & 1] : char('A' + File(rook));
+    fen += colour == White ? letter : char(letter - 'A' + 'a');
+  }
   if (!(board.castling & 15)) fen += '-';
   fen += ' ';
   fen += board.epSquare == NoSquare ? std::string("-") : SquareName(board.epSquare);
@@ -360,10 +435,20 @@ bool BoardIsConsistent(const Board& board) {
   if (board.checkers !=
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board)))
     return false;
-  for (const CastleHome& home : CastleHomes)
-    if ((board.castling & home.right) && (board.mailbox[home.kingSquare] != home.king ||
-                                          board.mailbox[home.rookSquare] != home.rook))
+  // a right: its king and rook on their first rank, the rook on the right's side of the king, both
+  // at home in normal chess; the masks take it away when either moves
+  for (int index = 0; index < 4; ++index) {
+    if (!(board.castling & (1 << index))) continue;
+    const int colour = index >> 1, rook = board.castleRook[index];
+    const int king = board.chess960 ? board.kingSquare[colour] : (colour == White ? 60 : 4);
+    const bool shortSide = !(index & 1);
+    if (board.mailbox[king] != MakePiece(King, colour) || Row(king) != (colour == White ? 7 : 0) ||
+        board.mailbox[rook] != MakePiece(Rook, colour) || Row(rook) != Row(king) ||
+        (File(rook) > File(king)) != shortSide)
       return false;
+    if (!board.chess960 && (File(king) != 4 || rook != CornerRook[index])) return false;
+    if ((board.castleMask[king] & (1 << index)) || (board.castleMask[rook] & (1 << index))) return false;
+  }
   if (board.epSquare != NoSquare &&
       (board.epSquare > 63 || board.mailbox[board.epSquare] != NoPiece))
     return false;
@@ -398,6 +483,10 @@ void MirrorBoard(Board& board) {
   // Each colour's bits move to the other colour's place: 1 <-> 4, 2 <-> 8, 16 <-> 64, 32 <-> 128.
   const int castling = MirrorSource.castling;
   board.castling = uint8_t(((castling & 0x33) << 2) | ((castling & 0xCC) >> 2));
+  board.chess960 = MirrorSource.chess960;
+  for (int index = 0; index < 4; ++index)
+    board.castleRook[index ^ 2] = uint8_t(FlipSquare(MirrorSource.castleRook[index]));
+  SetCastleMasks(board);
   if (board.side == Black) board.hashKey ^= SideKey;
   board.checkers =
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));

@@ -6,7 +6,8 @@
 
 #include "board/bitboard.h"
 
-// A move word: from (bits 0-5), to (6-11), piece (12-15), captured (16-19), promotion (20-23).
+// A move word: from (bits 0-5), to (6-11), piece (12-15), captured (16-19), promotion (20-23),
+// and bit 24 for a castling of a Chess960 board (see CastlingFlag).
 using MoveCode = uint32_t;
 
 // Piece code = 2 x type + colour; 0 is an empty square.
@@ -62,11 +63,20 @@ constexpr int SearchHeadroom = 128;
 // colour; pieceCount, material and kingSquare agree with the mailbox; checkers is the set of
 // enemy pieces attacking the king of the side to move; hashKey is the XOR of PieceKey over the
 // pieces, with SideKey when Black is to move.
+// Castling: castleRook holds the rook square of each right (white short, white long, black short,
+// black long: the bit numbers of the rights), the corners on a normal-chess board; castleMask is
+// ANDed into the castling byte for the origin and the destination of every move, so that a right
+// goes when its king or rook leaves home or something arrives on the rook's square. A Chess960
+// board (chess960 set) may have its kings and castling rooks on any files of the first rank and
+// writes its castlings as the king taking its own rook; a normal-chess board has them at home.
 struct Board {
   Bitboard pieces[14];
   Bitboard occupied[2];
   uint8_t mailbox[64];
+  uint8_t castleMask[64];
   uint8_t castling;
+  uint8_t castleRook[4];
+  uint8_t chess960;
   Bitboard checkers;
   int32_t pieceCount[14];
   uint8_t epSquare;
@@ -120,14 +130,21 @@ Bitboard AttackersOf(const Board& board, int square, int colour, Bitboard occupa
 // move, no castling, no en passant square, counters at 0); each field that is there must be
 // well formed. Returns 1 when the text reads; else 0, the board as it was and, when fault is
 // given, the field that is wrong and how in it ("rank 6 has 9 squares").
-int ReadFen(Board& board, const char* text, std::string* fault = nullptr);
+// Castling on a normal-chess board (chess960 false) is some of KQkq, each right kept when its king
+// and rook stand at home; a right whose outermost rook stands elsewhere castles only in Chess960
+// and refuses the text. On a Chess960 board, K and Q name the outermost rook on that side of the
+// king and a file letter (Shredder-FEN, X-FEN) the rook on that file; rights that name no rook on
+// the first rank are dropped, and fault, when given, then says so of a text that reads.
+int ReadFen(Board& board, const char* text, std::string* fault = nullptr, bool chess960 = false);
 // Reads the position of an EPD line: the first four fields of a FEN, read as ReadFen reads them,
 // and the counters if numbers follow (as on a FEN line); the operations after them are not read.
-int ReadEpd(Board& board, const char* text, std::string* fault = nullptr);
-void SetInitialPosition(Board& board);
+int ReadEpd(Board& board, const char* text, std::string* fault = nullptr, bool chess960 = false);
+void SetInitialPosition(Board& board, bool chess960 = false);
 // Swaps the colours and turns the board upside down: the side to move, the castling rights and
 // the en passant square follow; the move history is not kept.
 void MirrorBoard(Board& board);
+// The castling field in X-FEN: KQkq for the outermost rooks, a file letter for any other, so that
+// a normal-chess position reads as it always did.
 std::string WriteFen(const Board& board);
 std::string SquareName(int square);
 

@@ -7,19 +7,6 @@
 
 namespace {
 
-// ANDed into the castling byte for the origin and the destination of every move: a right goes
-// when its king or rook leaves home or something arrives on the rook's square.
-constexpr uint8_t CastleMask[64] = {
-    247, 255, 255, 255, 243, 255, 255, 251,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    253, 255, 255, 255, 252, 255, 255, 254,
-};
-
 // The mover's sliders that see the king through the line of a vacated square.
 inline Bitboard DiscoveredCheckers(const Board& board, int king, int square, int mover,
                                    Bitboard occupancy) {
@@ -82,6 +69,25 @@ inline void LiftPiece(Board& board, int square) {
   board.occupied[code & 1] ^= SquareBit(square);
 }
 
+// The rest of MakeMove for a Chess960 castling (the undo record written). King and rook both
+// leave before either lands, since each may land on the other's square; the checks it gives,
+// rare enough, are found from scratch.
+void MakeChess960Castling(Board& board, int king, int rook, int mover) {
+  const CastleLanding landing = LandingOf(king, rook);
+  RemovePiece(board, king);
+  RemovePiece(board, rook);
+  PutPiece(board, landing.kingTo, MakePiece(King, mover));
+  PutPiece(board, landing.rookTo, MakePiece(Rook, mover));
+  board.kingSquare[mover] = uint8_t(landing.kingTo);
+  board.castling = uint8_t((board.castling & board.castleMask[king] & board.castleMask[rook]) | landing.mark);
+  ++board.fifty;
+  board.epSquare = NoSquare;
+  board.checkers = AttackersOf(board, board.kingSquare[mover ^ 1], mover, Occupancy(board));
+  ++board.ply;
+  board.side = uint8_t(mover ^ 1);
+  board.hashKey ^= SideKey;
+}
+
 }  // namespace
 
 int MakeMove(Board& board, MoveCode move) {
@@ -128,6 +134,10 @@ int MakeMove(Board& board, MoveCode move) {
       board.epSquare = uint8_t(from - to == 16 || to - from == 16 ? (from + to) / 2 : NoSquare);
       break;
     case King:
+      if (move & CastlingFlag) {
+        MakeChess960Castling(board, from, to, mover);
+        return 1;
+      }
       ++board.fifty;
       board.epSquare = NoSquare;
       RemovePiece(board, from);
@@ -156,7 +166,7 @@ int MakeMove(Board& board, MoveCode move) {
       PutPiece(board, to, piece);
       break;
   }
-  board.castling &= CastleMask[from] & CastleMask[to];
+  board.castling &= board.castleMask[from] & board.castleMask[to];
 
   // checkers: direct check by the piece on the destination, then the lines opened
   const int king = board.kingSquare[opponent];
@@ -180,6 +190,13 @@ uint64_t KeyAfter(const Board& board, MoveCode move) {
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
   const int captured = MoveCaptured(move), promotion = MovePromotion(move);
   uint64_t key = board.hashKey ^ SideKey ^ PieceKey[from][piece];
+  if (move & CastlingFlag) {
+    const CastleLanding landing = LandingOf(from, to);
+    const int rook = MakePiece(Rook, PieceColour(piece));
+    key ^= PieceKey[to][rook] ^ PieceKey[landing.kingTo][piece] ^ PieceKey[landing.rookTo][rook];
+    const int castling = (board.castling & board.castleMask[from] & board.castleMask[to]) | landing.mark;
+    return PositionKey(key, castling, NoSquare);
+  }
   int castling = board.castling;
   int epSquare = NoSquare;
   if (PieceTypeOf(piece) == Pawn) {
@@ -200,7 +217,7 @@ uint64_t KeyAfter(const Board& board, MoveCode move) {
     }
     key ^= PieceKey[to][piece];
   }
-  castling &= CastleMask[from] & CastleMask[to];
+  castling &= board.castleMask[from] & board.castleMask[to];
   return PositionKey(key, castling, epSquare);
 }
 
@@ -235,6 +252,14 @@ void UnmakeMove(Board& board) {
 
   if (PieceTypeOf(piece) == King) {
     board.kingSquare[mover] = uint8_t(from);
+    if (move & CastlingFlag) {
+      const CastleLanding landing = LandingOf(from, to);
+      LiftPiece(board, landing.kingTo);
+      LiftPiece(board, landing.rookTo);
+      PlacePiece(board, from, piece);
+      PlacePiece(board, to, MakePiece(Rook, mover));
+      return;
+    }
     if (!captured) {
       if (const CastleRook* castle = CastlingOf(piece, from, to)) {
         LiftPiece(board, to);

@@ -18,6 +18,7 @@ char* WriteSquare(char* out, int square) {
 
 bool IsCastling(MoveCode move) {
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
+  if (move & CastlingFlag) return true;
   if (MoveCaptured(move)) return false;
   return (piece == WhiteKing && from == 60 && (to == 62 || to == 58)) ||
          (piece == BlackKing && from == 4 && (to == 6 || to == 2));
@@ -56,7 +57,8 @@ char* MoveToSan(const Board& board, MoveCode move, char* buffer) {
     return buffer;
   }
   if (IsCastling(move)) {
-    std::strcpy(buffer, File(to) == 6 ? "O-O" : "O-O-O");
+    // the king's two-step of normal chess, or the king taking its rook
+    std::strcpy(buffer, File(to) > File(from) ? "O-O" : "O-O-O");
     return buffer;
   }
   if (piece < WhitePawn || piece > BlackKing) return MoveToText(move, buffer);
@@ -94,12 +96,19 @@ char* MoveToSan(const Board& board, MoveCode move, char* buffer) {
 
 MoveCode ParseMove(const Board& board, const char* text) {
   const size_t length = std::strlen(text);
+  if (board.chess960 && (std::strcmp(text, "O-O") == 0 || std::strcmp(text, "O-O-O") == 0)) {
+    const int index = 2 * board.side + (length == 3 ? 0 : 1);
+    const int king = board.kingSquare[board.side];
+    return MakeMoveCode(uint8_t(king), board.castleRook[index], board.mailbox[king], 0, 0) | CastlingFlag;
+  }
   if (length != 4 && length != 5) return 0;
   const int from = ParseSquare(text), to = ParseSquare(text + 2);
   if (from == NoSquare || to == NoSquare) return 0;
   const int piece = board.mailbox[from];
   if (piece == NoPiece) return 0;
   int captured = board.mailbox[to];
+  if (board.chess960 && piece == MakePiece(King, board.side) && captured == MakePiece(Rook, board.side))
+    return MakeMoveCode(uint8_t(from), uint8_t(to), uint8_t(piece), 0, 0) | CastlingFlag;
   // Only a diagonal step onto the square takes en passant: a straight push onto an en-passant
   // square read from a FEN for the wrong side is an ordinary push.
   if (to == board.epSquare && PieceTypeOf(piece) == Pawn && File(from) != File(to))

@@ -11,6 +11,23 @@ constexpr MoveCode MakeMoveCode(uint8_t from, uint8_t to, uint8_t piece, uint8_t
          MoveCode(promotion) << 20;
 }
 
+// Set on a castling of a Chess960 board, whose word goes from the king's square to its own rook's
+// (the king takes its rook). A normal-chess board writes castling as the king's two-step (e1g1)
+// without it, so that normal chess keeps its move words.
+constexpr MoveCode CastlingFlag = MoveCode(1) << 24;
+
+// Where a Chess960 castling puts the king and the rook (where they stand after castling in normal
+// chess), and its has-castled mark.
+struct CastleLanding {
+  int kingTo, rookTo, mark;
+};
+constexpr CastleLanding LandingOf(int king, int rook) {
+  const int home = king & 56;
+  if (File(rook) > File(king))
+    return {home + 6, home + 5, home ? CastledWhiteShort : CastledBlackShort};
+  return {home + 2, home + 3, home ? CastledWhiteLong : CastledBlackLong};
+}
+
 constexpr int MoveFrom(MoveCode move) { return move & 63; }
 constexpr int MoveTo(MoveCode move) { return (move >> 6) & 63; }
 constexpr int MovePiece(MoveCode move) { return (move >> 12) & 15; }
@@ -26,5 +43,6 @@ constexpr int MoveTextSize = 16;
 char* MoveToText(MoveCode move, char* buffer);
 // Standard algebraic notation of a legal move in the position before it (no check signs).
 char* MoveToSan(const Board& board, MoveCode move, char* buffer);
-// The move word of a coordinate text, or 0 when the text is not one. Legality is not tested.
+// The move word of a coordinate text, or 0 when the text is not one. Legality is not tested. On a
+// Chess960 board the king taking its own rook is castling, and so are O-O and O-O-O.
 MoveCode ParseMove(const Board& board, const char* text);

@@ -118,6 +118,29 @@ inline void CountPawnMoves(CountSink& sink, Bitboard pawns, Bitboard occupancy, 
   }
 }
 
+// Castling on a Chess960 board, short before long as in normal chess: every square the king or
+// the rook crosses or lands on is empty but for those two, and none the king stands on, crosses or
+// lands on is attacked (the caller is not in check). Attacks are judged without the rook, which
+// may stand between an enemy slider and the king's landing square and leaves it.
+template <int Us, class Sink>
+inline void AddChess960Castlings(Sink& sink, const Board& board, Bitboard occupancy) {
+  constexpr int Them = Us ^ 1;
+  const int king = board.kingSquare[Us];
+  for (int index = 2 * Us; index < 2 * Us + 2; ++index) {
+    if (!(board.castling & (1 << index))) continue;
+    const int rook = board.castleRook[index];
+    const CastleLanding landing = LandingOf(king, rook);
+    const Bitboard kingPath = Between[king][landing.kingTo] | SquareBit(landing.kingTo);
+    const Bitboard rookPath = Between[rook][landing.rookTo] | SquareBit(landing.rookTo);
+    const Bitboard movers = SquareBit(king) | SquareBit(rook);
+    if ((kingPath | rookPath) & occupancy & ~movers) continue;
+    const Bitboard withoutRook = occupancy ^ SquareBit(rook);
+    bool attacked = false;
+    for (Bitboard path = kingPath; path && !attacked;) attacked = Attacked<Them>(board, PopLsb(path), withoutRook);
+    if (!attacked) sink.Add(MakeMoveCode(king, rook, MakePiece(King, Us), 0, 0) | CastlingFlag);
+  }
+}
+
 // The generators share one body: Kind selects which targets count, blocks the checks when in
 // check (targets) and keeps the king off the checking lines (flight).
 template <int Us, int Kind, class Sink>
@@ -224,6 +247,7 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
     constexpr int Home = Us == White ? 60 : 4;
     constexpr uint8_t ShortRight = Us == White ? CastleWhiteShort : CastleBlackShort;
     constexpr uint8_t LongRight = Us == White ? CastleWhiteLong : CastleBlackLong;
+    if (board.chess960) return AddChess960Castlings<Us>(sink, board, occupancy);
     if ((board.castling & ShortRight) && !board.mailbox[Home + 1] && !board.mailbox[Home + 2] &&
         !Attacked<Them>(board, Home + 1, occupancy) && !Attacked<Them>(board, Home + 2, occupancy))
       sink.Add(MakeMoveCode(Home, Home + 2, OurKing, 0, 0));

@@ -1,6 +1,7 @@
 // Position keys, clearing, attack sets and reading and writing FEN.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -110,11 +111,11 @@ struct BrokenFen {
 };
 
 // The reader refuses the text with the expected fault and leaves the board as it was.
-void ExpectRefused(int (*read)(Board&, const char*, std::string*), const BrokenFen& c) {
+void ExpectRefused(int (*read)(Board&, const char*, std::string*, bool), const BrokenFen& c, bool chess960 = false) {
   SetInitialPosition(TestBoard);
   const uint64_t key = TestBoard.hashKey;
   std::string fault;
-  EXPECT_EQ(read(TestBoard, c.text, &fault), 0);
+  EXPECT_EQ(read(TestBoard, c.text, &fault, chess960), 0);
   EXPECT_EQ(fault, c.fault);
   EXPECT_EQ(TestBoard.hashKey, key);
   EXPECT_EQ(WriteFen(TestBoard), InitialFen);
@@ -219,6 +220,84 @@ TEST(WriteFen, RoundTripsAndMarks) {
   EXPECT_EQ(WriteFen(TestBoard), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(SquareName(0), "a8");
   EXPECT_EQ(SquareName(63), "h1");
+}
+
+struct CastlingCase {
+  const char* text;
+  int castling;
+  uint8_t rooks[4];     // the rook square of each right held, as castleRook holds it
+  const char* written;  // the castling field WriteFen gives back
+  const char* note;     // what the reader says of the rights it dropped
+};
+
+// Chess960 castling fields: K and Q the outermost rook on that side of the king, a file letter
+// (Shredder-FEN and X-FEN) the rook on that file; written back in X-FEN.
+TEST(ReadFen, Chess960CastlingNamesItsRooks) {
+  constexpr uint8_t a1 = 56, b1 = 57, c1 = 58, f1 = 61, g1 = 62, h1 = 63, a8 = 0, b8 = 1, f8 = 5, h8 = 7;
+  const CastlingCase cases[] = {
+      // the start position of normal chess reads alike by letters and by files
+      {InitialFen, 15, {h1, a1, h8, a8}, "KQkq", ""},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", 15, {h1, a1, h8, a8}, "KQkq", ""},
+      // start position 0, king on g beside the h rook
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 15, {h1, f1, h8, f8}, "KQkq", ""},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", 15, {h1, f1, h8, f8}, "KQkq", ""},
+      // king on b with the a rook beside it
+      {"rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1", 15, {h1, a1, h8, a8}, "KQkq", ""},
+      // an inner rook needs its file letter; K would name the outer one
+      {"1r2k3/8/8/8/8/8/8/RR2K1RR w GBb - 0 1", 1 | 2 | 8, {g1, b1, h8, b8}, "GBq", ""},
+      {"1r2k3/8/8/8/8/8/8/RR2K1RR w KQq - 0 1", 1 | 2 | 8, {h1, a1, h8, b8}, "KQq", ""},
+      {"4k3/8/8/8/8/8/8/2R1K3 w Q - 0 1", 2, {h1, c1, h8, a8}, "Q", ""},
+      // rights without a rook on that side, or on that file, are dropped and named
+      {"4k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", 1, {h1, a1, h8, a8}, "K", "castling 'Qkq' names no rook on the first rank, dropped"},
+      {"4k3/8/8/8/8/8/8/R3K2R w GA - 0 1", 2, {h1, a1, h8, a8}, "Q", "castling 'G' names no rook on the first rank, dropped"},
+      {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", 0, {h1, a1, h8, a8}, "-", "castling 'KQ' names no rook on the first rank, dropped"},
+  };
+  for (const CastlingCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string note = "stale";
+    ASSERT_EQ(ReadFen(TestBoard, c.text, &note, true), 1);
+    EXPECT_EQ(TestBoard.castling, c.castling);
+    EXPECT_EQ(TestBoard.chess960, 1);
+    for (int index = 0; index < 4; ++index) {
+      if (c.castling & (1 << index)) {
+        EXPECT_EQ(TestBoard.castleRook[index], c.rooks[index]) << index;
+      }
+    }
+    EXPECT_EQ(note, c.note);
+    EXPECT_TRUE(BoardIsConsistent(TestBoard));
+    const std::string fen = WriteFen(TestBoard);
+    EXPECT_EQ(fen.substr(fen.find(' ', fen.find(' ') + 1) + 1).substr(0, std::strlen(c.written)), c.written);
+    // what is written reads back to the same rights
+    ASSERT_EQ(ReadFen(OtherBoard, fen.c_str(), nullptr, true), 1);
+    EXPECT_EQ(OtherBoard.castling, TestBoard.castling);
+    EXPECT_EQ(std::memcmp(OtherBoard.castleRook, TestBoard.castleRook, 4), 0);
+    EXPECT_EQ(std::memcmp(OtherBoard.castleMask, TestBoard.castleMask, 64), 0);
+  }
+}
+
+// A normal-chess reading refuses a right whose rook stands where only Chess960 castles, and file
+// letters; a Chess960 reading refuses letters that are no file and two rights for one side.
+TEST(ReadFen, CastlingFieldsRefusedByMode) {
+  const BrokenFen normal[] = {
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+       "castling 'KQkq' names the rook on f1, which castles only in Chess960"},
+      {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", "castling 'K' names the rook on g1, which castles only in Chess960"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", "castling 'HAha' is not - or some of KQkq"},
+  };
+  for (const BrokenFen& c : normal) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused(ReadFen, c);
+  }
+  const BrokenFen chess960[] = {
+      {"rk5r/8/8/8/8/8/8/RK5R w KQkx - 0 1", "castling 'KQkx' is not - or some of KQkq and the files A-H, a-h"},
+      {"rk5r/8/8/8/8/8/8/RK5R w KH - 0 1", "castling 'KH' is not - or some of KQkq and the files A-H, a-h"},
+      {"rk5r/8/8/8/8/8/8/RK5R w AQ - 0 1", "castling 'AQ' is not - or some of KQkq and the files A-H, a-h"},
+      {"rk5r/8/8/8/8/8/8/RK5R w - - 0 1 x", "text after the move number: 'x'"},
+  };
+  for (const BrokenFen& c : chess960) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused(ReadFen, c, true);
+  }
 }
 
 TEST(AttackersOf, PiecesOutsideTheOccupancyOpenLines) {
