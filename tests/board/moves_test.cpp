@@ -296,6 +296,18 @@ TEST(MakeMove, KeyAfterPredictsTheKeyOfEveryMove) {
     ExpectKeyAfterMatches(TestBoard, 3, moves);
     EXPECT_GT(moves, 1000) << fen;
   }
+  // Chess960 castlings: the king onto its rook's square, the rook onto the king's, either staying
+  const char* const chess960[] = {
+      "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1",
+      "2rk3r/8/8/8/8/8/8/2RK3R w KQkq - 0 1",
+      "r3k1r1/1pp2ppp/8/8/8/3b4/1PP2PPP/R3K1R1 w GAga - 0 1",
+  };
+  for (const char* fen : chess960) {
+    ReadFen(TestBoard, fen, nullptr, true);
+    int moves = 0;
+    ExpectKeyAfterMatches(TestBoard, 3, moves);
+    EXPECT_GT(moves, 1000) << fen;
+  }
 }
 
 struct CheckersCase {

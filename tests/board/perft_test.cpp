@@ -18,9 +18,9 @@ struct EpdPosition {
   std::vector<uint64_t> counts;  // counts[d - 1] is the leaf count at depth d
 };
 
-std::vector<EpdPosition> ReadPerftSuite() {
+std::vector<EpdPosition> ReadPerftSuite(const char* path) {
   std::vector<EpdPosition> positions;
-  std::ifstream file(TAVIN_TEST_DATA "/perftsuite.epd");
+  std::ifstream file(path);
   std::string line;
   while (std::getline(file, line)) {
     const size_t semicolon = line.find(';');
@@ -36,7 +36,17 @@ std::vector<EpdPosition> ReadPerftSuite() {
 }
 
 const std::vector<EpdPosition>& Suite() {
-  static const std::vector<EpdPosition> suite = ReadPerftSuite();
+  static const std::vector<EpdPosition> suite = ReadPerftSuite(TAVIN_TEST_DATA "/perftsuite.epd");
+  return suite;
+}
+
+// Chess960 positions with Stockfish's counts: start positions by their numbers (518 is normal
+// chess), the same with the first ranks emptied but for king, rooks and queen, random games some
+// plies into both, and the castling cases (king on b or g beside its rook, a rook on the king's
+// landing square, king or rook not moving, castling through an attacked square or out of check,
+// the castling rook shielding the king's landing square, an inner rook's right, castling with check).
+const std::vector<EpdPosition>& Chess960Suite() {
+  static const std::vector<EpdPosition> suite = ReadPerftSuite(TAVIN_TEST_DATA "/chess960.epd");
   return suite;
 }
 
@@ -64,6 +74,22 @@ TEST_P(PerftSuiteTest, MatchesTheKnownCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PerftSuiteTest, testing::Range(0, 128));
+
+TEST(Chess960Suite, ReadsEveryPosition) { EXPECT_EQ(Chess960Suite().size(), 88u); }
+
+class Chess960SuiteTest : public testing::TestWithParam<int> {};
+
+TEST_P(Chess960SuiteTest, MatchesTheKnownCounts) {
+  const EpdPosition& position = Chess960Suite().at(GetParam());
+  ASSERT_EQ(ReadFen(SuiteBoard, position.fen.c_str(), nullptr, true), 1) << position.fen;
+  for (size_t depth = 1; depth <= position.counts.size(); ++depth) {
+    if (depth > 1 && position.counts[depth - 1] > NodeBudget) break;
+    EXPECT_EQ(Perft(SuiteBoard, int(depth)), position.counts[depth - 1])
+        << position.fen << " depth " << depth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Chess960SuiteTest, testing::Range(0, 88));
 
 // Every field that a make and unmake must restore (the undo entries above the count are free).
 void ExpectSameBoard(const Board& a, const Board& b) {
@@ -115,15 +141,18 @@ uint64_t CheckedPerft(Board& board, int depth, bool& ok) {
   return nodes;
 }
 
-TEST(MakeUnmake, EveryMoveOfTheSuiteRestoresEveryField) {
-  for (const EpdPosition& position : Suite()) {
-    ReadFen(SuiteBoard, position.fen.c_str());
+void CheckEveryMoveOf(const std::vector<EpdPosition>& suite, bool chess960) {
+  for (const EpdPosition& position : suite) {
+    ReadFen(SuiteBoard, position.fen.c_str(), nullptr, chess960);
     bool ok = true;
     const int depth = position.counts.size() >= 3 && position.counts[2] < 100000 ? 3 : 2;
     EXPECT_EQ(CheckedPerft(SuiteBoard, depth, ok), position.counts[depth - 1]) << position.fen;
     ASSERT_TRUE(ok) << position.fen;
   }
 }
+
+TEST(MakeUnmake, EveryMoveOfTheSuiteRestoresEveryField) { CheckEveryMoveOf(Suite(), false); }
+TEST(MakeUnmake, EveryMoveOfTheChess960SuiteRestoresEveryField) { CheckEveryMoveOf(Chess960Suite(), true); }
 
 }  // namespace
 
@@ -147,10 +176,12 @@ void CompareCountsBelow(Board& board, int depth) {
 }
 
 TEST(CountLegalMoves, EqualsTheListCountAtEveryNodeOfTheSuite) {
-  for (const EpdPosition& position : Suite()) {
-    ReadFen(SuiteBoard, position.fen.c_str());
-    CompareCountsBelow(SuiteBoard, position.counts.size() >= 3 && position.counts[2] < 100000 ? 2 : 1);
-    ASSERT_FALSE(HasFatalFailure());
+  for (const bool chess960 : {false, true}) {
+    for (const EpdPosition& position : chess960 ? Chess960Suite() : Suite()) {
+      ReadFen(SuiteBoard, position.fen.c_str(), nullptr, chess960);
+      CompareCountsBelow(SuiteBoard, position.counts.size() >= 3 && position.counts[2] < 100000 ? 2 : 1);
+      ASSERT_FALSE(HasFatalFailure());
+    }
   }
 }
 

@@ -34,8 +34,8 @@ std::string FindStockfish() {
 
 Board OracleBoard;
 
-Divide OurDivide(const std::string& fen, int depth) {
-  ReadFen(OracleBoard, fen.c_str());
+Divide OurDivide(const std::string& fen, int depth, bool chess960) {
+  ReadFen(OracleBoard, fen.c_str(), nullptr, chess960);
   MoveList list;
   GenerateAll(list, OracleBoard);
   Divide divide;
@@ -50,13 +50,14 @@ Divide OurDivide(const std::string& fen, int depth) {
 
 // One Stockfish process answers every case: its divide lines ("e2e4: 20") up to "Nodes searched".
 std::vector<Divide> StockfishDivides(const std::string& stockfish,
-                                     const std::vector<OracleCase>& cases) {
+                                     const std::vector<OracleCase>& cases, bool chess960) {
   char script[] = "/tmp/tavin_oracle_XXXXXX";
   const int fd = mkstemp(script);
   if (fd < 0) return {};
   close(fd);
   {
     std::ofstream out(script);
+    if (chess960) out << "setoption name UCI_Chess960 value true\n";
     for (const OracleCase& c : cases) out << "position fen " << c.fen << "\ngo perft " << c.depth << "\n";
     out << "quit\n";
   }
@@ -81,20 +82,12 @@ std::vector<Divide> StockfishDivides(const std::string& stockfish,
 }
 
 // Positions reached by seeded random games, so the run is the same every time.
-std::vector<OracleCase> RandomPlayouts() {
-  const char* starts[] = {
-      InitialFen,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-      "8/PPP4k/8/8/8/8/4Kppp/8 w - - 0 1",
-  };
+std::vector<OracleCase> RandomPlayouts(const std::vector<std::string>& starts, bool chess960, int games) {
   std::mt19937 random(20240601);
   std::vector<OracleCase> cases;
-  for (const char* start : starts) {
-    for (int game = 0; game < 8; ++game) {
-      ReadFen(OracleBoard, start);
+  for (const std::string& start : starts) {
+    for (int game = 0; game < games; ++game) {
+      ReadFen(OracleBoard, start.c_str(), nullptr, chess960);
       const int plies = 2 + int(random() % 60);
       for (int ply = 0; ply < plies; ++ply) {
         MoveList list;
@@ -106,6 +99,18 @@ std::vector<OracleCase> RandomPlayouts() {
     }
   }
   return cases;
+}
+
+void ExpectDividesAgree(const std::string& stockfish, const std::vector<OracleCase>& cases, bool chess960) {
+  const std::vector<Divide> expected = StockfishDivides(stockfish, cases, chess960);
+  ASSERT_EQ(expected.size(), cases.size()) << "stockfish answered too few positions";
+  size_t rootMoves = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(OurDivide(cases[i].fen, cases[i].depth, chess960), expected[i])
+        << cases[i].fen << " depth " << cases[i].depth;
+    rootMoves += expected[i].size();
+  }
+  EXPECT_GT(rootMoves, 10 * cases.size()) << "stockfish's divide lines were not read";
 }
 
 TEST(StockfishOracle, DivideAgreesMoveByMove) {
@@ -137,17 +142,29 @@ TEST(StockfishOracle, DivideAgreesMoveByMove) {
       // double check
       {"4k3/8/8/8/8/5n2/8/r3K3 w - - 0 1", 3},
   };
-  for (const OracleCase& c : RandomPlayouts()) cases.push_back(c);
+  const std::vector<std::string> starts = {
+      InitialFen,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "8/PPP4k/8/8/8/8/4Kppp/8 w - - 0 1",
+  };
+  for (const OracleCase& c : RandomPlayouts(starts, false, 8)) cases.push_back(c);
+  ExpectDividesAgree(stockfish, cases, false);
+}
 
-  const std::vector<Divide> expected = StockfishDivides(stockfish, cases);
-  ASSERT_EQ(expected.size(), cases.size()) << "stockfish answered too few positions";
-  size_t rootMoves = 0;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(OurDivide(cases[i].fen, cases[i].depth), expected[i])
-        << cases[i].fen << " depth " << cases[i].depth;
-    rootMoves += expected[i].size();
-  }
-  EXPECT_GT(rootMoves, 10 * cases.size()) << "stockfish's divide lines were not read";
+// Random Chess960 games from every position of the Chess960 suite, its counts checked again at
+// the root of each: many more shapes of castling than the suite holds.
+TEST(StockfishOracle, Chess960DivideAgreesMoveByMove) {
+  const std::string stockfish = FindStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+  std::vector<std::string> starts;
+  std::ifstream file(TAVIN_TEST_DATA "/chess960.epd");
+  for (std::string line; std::getline(file, line);)
+    if (line.find(';') != std::string::npos) starts.push_back(line.substr(0, line.find(';')));
+  ASSERT_GT(starts.size(), 80u);
+  ExpectDividesAgree(stockfish, RandomPlayouts(starts, true, 3), true);
 }
 
 }  // namespace
