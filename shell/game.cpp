@@ -9,6 +9,7 @@
 #include "shell/console.h"
 
 Board GameBoard;
+bool Chess960Mode = false;
 
 namespace {
 
@@ -73,11 +74,16 @@ void RefusePosition(const char* problem) {
 
 bool SetGamePosition(const char* fen, bool epd) {
   std::string fault;
-  const int read = epd ? ReadEpd(Candidate, fen, &fault) : ReadFen(Candidate, fen, &fault);
+  const int read = epd ? ReadEpd(Candidate, fen, &fault, Chess960Mode) : ReadFen(Candidate, fen, &fault, Chess960Mode);
   const char* problem = read ? PositionProblem(Candidate) : fault.c_str();
   if (problem) {
     RefusePosition(problem);
     return false;
+  }
+  // a Chess960 right that named no rook, dropped
+  if (!fault.empty()) {
+    if (XboardMode) EmitF("telluser %s\n", fault.c_str());
+    else EmitF(UciMode ? "info string %s\n" : "%s\n", fault.c_str());
   }
   GameBoard = Candidate;
   MarkGameStart();
@@ -85,7 +91,7 @@ bool SetGamePosition(const char* fen, bool epd) {
 }
 
 void SetGameStart() {
-  SetInitialPosition(GameBoard);
+  SetInitialPosition(GameBoard, Chess960Mode);
   MarkGameStart();
 }
 

@@ -5,6 +5,9 @@
 #include "board/board.h"
 
 extern Board GameBoard;
+// Chess960: positions are read, and castlings written, as Chess960 ones (the UCI_Chess960 option,
+// xboard's variant fischerandom); off, a position that castles only in Chess960 is refused.
+extern bool Chess960Mode;
 
 // Why a position cannot be played (no single king a side, a pawn on the first or last rank, the
 // side not to move in check), or nullptr when it can.

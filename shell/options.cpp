@@ -11,6 +11,7 @@
 #include "search/tt.h"
 #include "shell/clock.h"
 #include "shell/console.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void ClearHash(int32_t) { ForgetGames(); }
 // During a search the new count takes effect when the search ends.
 void SetThreads(int32_t count) { SetThreadsOption(count); }
 void SetMoveOverhead(int32_t ms) { GameClock.overheadMs = ms; }
+// Positions set from here on are read and written in the mode; the one set stays as it was read.
+void SetChess960(int32_t on) { Chess960Mode = on != 0; }
 
 bool SameName(std::string_view given, std::string_view wanted) {
   return given.size() == wanted.size() &&
@@ -52,6 +55,7 @@ const OptionEntry Options[] = {
     {"Syzygy50MoveRule", OptionCheck, 1, 0, 1, false, SetSyzygy50MoveRule},
     // The most pieces on the board for a probe.
     {"SyzygyProbeLimit", OptionSpin, 7, 0, 7, false, SetSyzygyProbeLimit},
+    {"UCI_Chess960", OptionCheck, 0, 0, 1, false, SetChess960},
 };
 const int OptionCount = int(sizeof Options / sizeof Options[0]);
 
@@ -138,6 +142,8 @@ const OptionEntry* XboardOption(const char* line, std::string_view& value) {
 
 void PrintXboardOptionFeatures() {
   for (const OptionEntry& option : Options) {
+    // UCI's own options; xboard has its own words for them (variant)
+    if (std::string_view(option.name).starts_with("UCI_")) continue;
     switch (option.kind) {
       case OptionSpin:
         EmitF("feature option=\"%s -spin %d %d %d\"\n", option.name, int(option.defaultValue), int(option.min),

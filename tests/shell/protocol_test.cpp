@@ -46,7 +46,8 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name SyzygyPath type string default <empty>\n"
                      "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
                      "option name Syzygy50MoveRule type check default true\n"
-                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\nuciok\n"),
+                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                     "option name UCI_Chess960 type check default false\nuciok\n"),
             std::string::npos)
       << out;
 }
@@ -148,6 +149,34 @@ TEST(Uci, MatedRootAnswersNullMove) {
   engine.Send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\ngo wtime 1000 btime 1000\n");
   const std::string out = ReadThrough(engine, "bestmove", "\n", 5000);
   EXPECT_EQ(MoveAfter(out, "bestmove"), "0000") << out;
+}
+
+// UCI_Chess960 on: castling is read and written as the king taking its own rook, in the moves of
+// a position, the main line and the best move; off, a Chess960 position is refused.
+TEST(Chess960, UciCastlesAsTheKingTakingItsRook) {
+  EngineProcess engine;
+  engine.Send("setoption name UCI_Chess960 value true\n"
+              "position fen rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1 moves b1a1 b8a8\nfen\n");
+  std::string out = engine.ReadUntil(" 2\n");
+  EXPECT_NE(out.find("2kr3r/8/8/8/8/8/8/2KR3R w - - 2 2\n"), std::string::npos) << out;
+  engine.Send("position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1g1\n"
+              "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1h1 e8h8\nfen\n");
+  out = engine.ReadUntil(" 5\n");
+  EXPECT_NE(out.find("info string illegal move e1g1 ignored"), std::string::npos) << out;
+  EXPECT_NE(out.find("rnbq1rk1/ppppbppp/4pn2/8/8/4PN2/PPPPBPPP/RNBQ1RK1 w - - 4 5\n"), std::string::npos) << out;
+  // castling long mates
+  engine.Send("position fen 2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1\ngo depth 3\n");
+  out = ReadThrough(engine, "bestmove", "\n", 10000);
+  EXPECT_NE(out.find(" score mate 1 nodes "), std::string::npos) << out;
+  EXPECT_NE(out.find(" pv b1a1\n"), std::string::npos) << out;
+  EXPECT_EQ(MoveAfter(out, "bestmove"), "b1a1") << out;
+  engine.Send("setoption name UCI_Chess960 value false\n"
+              "position fen bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1\nfen\n");
+  out = engine.ReadUntil(" 1\n");
+  EXPECT_NE(out.find("info string illegal position (castling 'KQkq' names the rook on f1, which castles only in "
+                     "Chess960) refused\n2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Xboard, FeaturesForceGoPingAndResult) {
