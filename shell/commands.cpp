@@ -89,6 +89,7 @@ const CommandEntry CommandTable[] = {
     {"uci", 3, UciCommand, AfterAnalysis},
     {"ucinewgame", 10, UcinewgameCommand, RestartAnalysis},
     {"undo", 1, UndoCommand, RestartAnalysis},
+    {"variant", 7, VariantCommand, RestartAnalysis},
     {"white", 5, NothingCommand, AnswerInAnalysis},
     {"xboard", 6, XboardCommand, AfterAnalysis},
 };

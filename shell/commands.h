@@ -52,6 +52,7 @@ void UndoCommand(const char* line);
 void RemoveCommand(const char* line);
 void ResultCommand(const char* line);
 void SetboardCommand(const char* line);
+void VariantCommand(const char* line);
 void PingCommand(const char* line);
 void AnalyzeCommand(const char* line);
 void HardCommand(const char* line);

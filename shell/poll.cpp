@@ -18,6 +18,7 @@
 #include "shell/game.h"
 #include "shell/input.h"
 #include "shell/options.h"
+#include "shell/report.h"
 
 int AnalysisRestart = 0;
 void (*AnalysisLineAction)(const char* line) = nullptr;
@@ -78,7 +79,7 @@ void PonderClockAction(const char* line) {
 // xboard asks during the opponent's turn for the move the engine expects.
 void PonderHintAction(const char*) {
   char text[MoveTextSize];
-  EmitF("Hint: %s\n", MoveToText(Limits.ponderMove, text));
+  EmitF("Hint: %s\n", GameMoveText(Limits.ponderMove, text));
 }
 
 struct PollEntry {

@@ -162,9 +162,17 @@ void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveC
   Emit(out.text);
 }
 
+char* GameMoveText(MoveCode move, char* buffer) {
+  if (XboardMode && (move & CastlingFlag)) {
+    std::strcpy(buffer, File(MoveTo(move)) > File(MoveFrom(move)) ? "O-O" : "O-O-O");
+    return buffer;
+  }
+  return MoveToText(move, buffer);
+}
+
 void PrintBestMove(MoveCode move, MoveCode ponder) {
   char text[MoveTextSize];
-  MoveToText(move, text);
+  GameMoveText(move, text);
   if (UciMode) {
     char reply[MoveTextSize];
     if (ponder != 0) EmitF("\nbestmove %s ponder %s\n", text, MoveToText(ponder, reply));

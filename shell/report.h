@@ -13,5 +13,8 @@ bool ReportIteration(const IterationInfo& info, void* context);
 // main line (BestPv) when it starts with the move played, else the move alone. A root without a
 // legal move reports depth 0, mated or a draw.
 void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveCode move);
+// A move as the protocol in use sends it: coordinates (a Chess960 castling as the king taking its
+// rook), but xboard's O-O and O-O-O for a Chess960 castling.
+char* GameMoveText(MoveCode move, char* buffer);
 // The final move line; in UCI mode a ponder move, when not 0, follows as the expected reply.
 void PrintBestMove(MoveCode move, MoveCode ponder = 0);

@@ -95,7 +95,8 @@ void EasyCommand(const char*) { PonderOption = 0; }
 void XboardCommand(const char*) {
   UciMode = 0;
   XboardMode = 1;
-  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 egt=\"syzygy\"\n",
+  EmitF("\nfeature myname=\"%s\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 egt=\"syzygy\" "
+        "variants=\"normal,fischerandom\"\n",
         EngineName);
   PrintXboardOptionFeatures();
   Emit("feature done=1\n\n");
@@ -103,6 +104,7 @@ void XboardCommand(const char*) {
 
 void NewCommand(const char*) {
   ForceMode = 0;
+  Chess960Mode = false;
   SetGameStart();
   GameClock.depthLimit = 0;
 }
@@ -134,6 +136,17 @@ void RemoveCommand(const char* line) { TakeBackMoves(2, line); }
 void ResultCommand(const char*) {
   ForceMode = 0;
   SetGameStart();
+}
+
+// The variant comes after new, which sets normal chess, and before setboard. The board set
+// already goes on in the variant: any normal-chess board is a Chess960 one too, while a Chess960
+// board goes back to the start position of normal chess.
+void VariantCommand(const char* line) {
+  const std::string_view name = NthWord(line, 1);
+  if (name != "normal" && name != "fischerandom") return EmitF("Error (unknown variant): %s\n", line);
+  Chess960Mode = name == "fischerandom";
+  if (Chess960Mode) GameBoard.chess960 = 1;
+  else if (GameBoard.chess960) SetGameStart();
 }
 
 void SetboardCommand(const char* line) { SetGamePosition(RestAfterWords(line, 1)); }

@@ -19,7 +19,7 @@ const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 // The answer to "xboard": the features, every engine option among them, and done.
 const std::string XboardFeatures =
     "\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 "
-    "egt=\"syzygy\"\n"
+    "egt=\"syzygy\" variants=\"normal,fischerandom\"\n"
     "feature option=\"Hash -spin 32 1 1024\"\n"
     "feature option=\"MultiPV -spin 1 1 128\"\n"
     "feature option=\"Ponder -check 0\"\n"
@@ -177,6 +177,22 @@ TEST(Chess960, UciCastlesAsTheKingTakingItsRook) {
                      "Chess960) refused\n2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1\n"),
             std::string::npos)
       << out;
+}
+
+// xboard's variant fischerandom holds until a new without it: castling is read as O-O and as
+// the king taking its rook, and sent as O-O-O.
+TEST(Chess960, XboardVariantCastlesAsOO) {
+  EngineProcess engine;
+  engine.Send("xboard\nnew\nvariant fischerandom\nsetboard 2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1\nsd 3\ngo\n");
+  std::string out = ReadThrough(engine, "\nmove ", "\n\n", 10000);
+  EXPECT_NE(out.find("\nmove O-O-O\n"), std::string::npos) << out;
+  engine.Send("new\nvariant fischerandom\nsetboard rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1\nforce\nO-O-O\nb8a8\nfen\n");
+  out = engine.ReadUntil(" 2\n");
+  EXPECT_NE(out.find("2kr3r/8/8/8/8/8/8/2KR3R w - - 2 2\n"), std::string::npos) << out;
+  // a new without the variant plays normal chess again
+  engine.Send("new\nforce\nsetboard rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1\nb1a1\nfen\n");
+  out = engine.ReadUntil(" 1\n");
+  EXPECT_NE(out.find("Illegal move: b1a1\nrk5r/8/8/8/8/8/8/RK5R w - - 0 1\n"), std::string::npos) << out;
 }
 
 TEST(Xboard, FeaturesForceGoPingAndResult) {
