@@ -73,10 +73,7 @@ struct Board {
   Bitboard pieces[14];
   Bitboard occupied[2];
   uint8_t mailbox[64];
-  uint8_t castleMask[64];
   uint8_t castling;
-  uint8_t castleRook[4];
-  uint8_t chess960;
   Bitboard checkers;
   int32_t pieceCount[14];
   uint8_t epSquare;
@@ -87,6 +84,9 @@ struct Board {
   int32_t ply;
   uint8_t side;
   int32_t undoCount;
+  uint8_t castleMask[64];
+  uint8_t castleRook[4];
+  uint8_t chess960;
   UndoEntry undo[UndoCapacity];
 };
 

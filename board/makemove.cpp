@@ -71,13 +71,17 @@ inline void LiftPiece(Board& board, int square) {
 
 // The rest of MakeMove for a Chess960 castling (the undo record written). King and rook both
 // leave before either lands, since each may land on the other's square; the checks it gives,
-// rare enough, are found from scratch.
-void MakeChess960Castling(Board& board, int king, int rook, int mover) {
+// rare enough, are found from scratch. Kept out of MakeMove, whose own placement helpers stay
+// inlined so.
+[[gnu::noinline]] void MakeChess960Castling(Board& board, int king, int rook, int mover) {
   const CastleLanding landing = LandingOf(king, rook);
-  RemovePiece(board, king);
-  RemovePiece(board, rook);
-  PutPiece(board, landing.kingTo, MakePiece(King, mover));
-  PutPiece(board, landing.rookTo, MakePiece(Rook, mover));
+  const int kingPiece = MakePiece(King, mover), rookPiece = MakePiece(Rook, mover);
+  LiftPiece(board, king);
+  LiftPiece(board, rook);
+  PlacePiece(board, landing.kingTo, kingPiece);
+  PlacePiece(board, landing.rookTo, rookPiece);
+  board.hashKey ^= PieceKey[king][kingPiece] ^ PieceKey[rook][rookPiece] ^ PieceKey[landing.kingTo][kingPiece] ^
+                   PieceKey[landing.rookTo][rookPiece];
   board.kingSquare[mover] = uint8_t(landing.kingTo);
   board.castling = uint8_t((board.castling & board.castleMask[king] & board.castleMask[rook]) | landing.mark);
   ++board.fifty;
@@ -134,7 +138,7 @@ int MakeMove(Board& board, MoveCode move) {
       board.epSquare = uint8_t(from - to == 16 || to - from == 16 ? (from + to) / 2 : NoSquare);
       break;
     case King:
-      if (move & CastlingFlag) {
+      if (move & CastlingFlag) [[unlikely]] {
         MakeChess960Castling(board, from, to, mover);
         return 1;
       }
@@ -252,7 +256,7 @@ void UnmakeMove(Board& board) {
 
   if (PieceTypeOf(piece) == King) {
     board.kingSquare[mover] = uint8_t(from);
-    if (move & CastlingFlag) {
+    if (move & CastlingFlag) [[unlikely]] {
       const CastleLanding landing = LandingOf(from, to);
       LiftPiece(board, landing.kingTo);
       LiftPiece(board, landing.rookTo);

@@ -123,7 +123,7 @@ inline void CountPawnMoves(CountSink& sink, Bitboard pawns, Bitboard occupancy, 
 // lands on is attacked (the caller is not in check). Attacks are judged without the rook, which
 // may stand between an enemy slider and the king's landing square and leaves it.
 template <int Us, class Sink>
-inline void AddChess960Castlings(Sink& sink, const Board& board, Bitboard occupancy) {
+[[gnu::noinline]] void AddChess960Castlings(Sink& sink, const Board& board, Bitboard occupancy) {
   constexpr int Them = Us ^ 1;
   const int king = board.kingSquare[Us];
   for (int index = 2 * Us; index < 2 * Us + 2; ++index) {
@@ -247,7 +247,7 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
     constexpr int Home = Us == White ? 60 : 4;
     constexpr uint8_t ShortRight = Us == White ? CastleWhiteShort : CastleBlackShort;
     constexpr uint8_t LongRight = Us == White ? CastleWhiteLong : CastleBlackLong;
-    if (board.chess960) return AddChess960Castlings<Us>(sink, board, occupancy);
+    if (board.chess960) [[unlikely]] return AddChess960Castlings<Us>(sink, board, occupancy);
     if ((board.castling & ShortRight) && !board.mailbox[Home + 1] && !board.mailbox[Home + 2] &&
         !Attacked<Them>(board, Home + 1, occupancy) && !Attacked<Them>(board, Home + 2, occupancy))
       sink.Add(MakeMoveCode(Home, Home + 2, OurKing, 0, 0));
