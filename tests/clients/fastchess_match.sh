@@ -3,11 +3,17 @@
 # tester uses: a fixed time per move, a fixed depth, a fixed node count and a number of moves per
 # period (movestogo). Every game must end with a result and none by a time forfeit, an illegal
 # move, a crash or a stalled connection.
-# Usage: fastchess_match.sh TAVIN OPENINGS [LIMIT...]   (LIMIT such as st=0.2; default: all four,
-# or the words of $TAVIN_FASTCHESS_LIMITS)
+# Usage: fastchess_match.sh [--chess960] TAVIN OPENINGS [LIMIT...]   (LIMIT such as st=0.2;
+# default: all four, or the words of $TAVIN_FASTCHESS_LIMITS). With --chess960 the games are
+# Chess960 ones (fastchess's variant fischerandom) from the start positions of OPENINGS.
 # fastchess is taken from $TAVIN_FASTCHESS, else from the tools cache that
 # ../shared/tools/build-fastchess.sh fills (~/.cache/tavin-tools); exits 77 (skipped) without it.
 set -u
+variant=()
+if [ "${1:-}" = --chess960 ]; then
+  variant=(-variant fischerandom)
+  shift
+fi
 tavin=$(realpath "$1")
 openings=$(realpath "$2")
 shift 2
@@ -45,7 +51,7 @@ for limit in "${limits[@]}"; do
   (cd "$work" && timeout 600 "$fastchess" \
     -engine cmd="$tavin" name=tavin-a -engine cmd="$tavin" name=tavin-b \
     -each proto=uci "$limit" "${margin[@]}" \
-    -openings file="$openings" format=epd order=random \
+    -openings file="$openings" format=epd order=random "${variant[@]}" \
     -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves $moves \
     -pgnout file="$work/games.pgn") >"$log" 2>&1
   status=$?
