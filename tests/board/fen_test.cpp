@@ -34,6 +34,18 @@ struct FenCase {
   int side, castling, epSquare, fifty, ply;
 };
 
+// The text reads with the reader, to the fields of the case, on a consistent board.
+void ExpectFields(const FenCase& c, int (*read)(Board&, const char*, std::string*, bool)) {
+  SCOPED_TRACE(c.text);
+  ASSERT_EQ(read(TestBoard, c.text, nullptr, false), 1);
+  EXPECT_EQ(TestBoard.side, c.side);
+  EXPECT_EQ(TestBoard.castling, c.castling);
+  EXPECT_EQ(TestBoard.epSquare, c.epSquare);
+  EXPECT_EQ(TestBoard.fifty, c.fifty);
+  EXPECT_EQ(TestBoard.ply, c.ply);
+  EXPECT_TRUE(BoardIsConsistent(TestBoard));
+}
+
 // How each field is read, and the defaults of the fields left off the end.
 TEST(ReadFen, FieldsAndDefaults) {
   const FenCase cases[] = {
@@ -57,16 +69,7 @@ TEST(ReadFen, FieldsAndDefaults) {
       // an occupied square cannot have been passed over by a double step
       {"4k3/8/3n4/3p4/8/8/8/4K3 w - d6 0 1", White, 0, NoSquare, 0, 0},
   };
-  for (const FenCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    ASSERT_EQ(ReadFen(TestBoard, c.text), 1);
-    EXPECT_EQ(TestBoard.side, c.side);
-    EXPECT_EQ(TestBoard.castling, c.castling);
-    EXPECT_EQ(TestBoard.epSquare, c.epSquare);
-    EXPECT_EQ(TestBoard.fifty, c.fifty);
-    EXPECT_EQ(TestBoard.ply, c.ply);
-    EXPECT_TRUE(BoardIsConsistent(TestBoard));
-  }
+  for (const FenCase& c : cases) ExpectFields(c, ReadFen);
 }
 
 TEST(ReadFen, PlacementKeyAndCheckers) {
@@ -164,10 +167,7 @@ TEST(ReadFen, BrokenFieldsAreRefusedByName) {
   }
 }
 
-struct EpdCase {
-  const char* text;
-  int side, castling, epSquare, fifty, ply;
-};
+using EpdCase = FenCase;
 
 // An EPD line is read by its four fields; numbers after them are a FEN's counters, and the
 // operations are not read.
@@ -180,16 +180,7 @@ TEST(ReadEpd, FourFieldsThenOperations) {
       {"4k3/8/8/8/8/8/8/4K3 w - - -5 0 abc", White, 0, NoSquare, 0, 0},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq", White, 15, NoSquare, 0, 0},
   };
-  for (const EpdCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    ASSERT_EQ(ReadEpd(TestBoard, c.text), 1);
-    EXPECT_EQ(TestBoard.side, c.side);
-    EXPECT_EQ(TestBoard.castling, c.castling);
-    EXPECT_EQ(TestBoard.epSquare, c.epSquare);
-    EXPECT_EQ(TestBoard.fifty, c.fifty);
-    EXPECT_EQ(TestBoard.ply, c.ply);
-    EXPECT_TRUE(BoardIsConsistent(TestBoard));
-  }
+  for (const EpdCase& c : cases) ExpectFields(c, ReadEpd);
   // The four fields are held to the FEN's rules.
   const BrokenFen broken[] = {
       {"4k3/8/8/8/8/8/8/4K2 w - - bm Kd2;", "rank 1 has 7 squares"},
