@@ -68,8 +68,10 @@ inline void AddPromotions(Sink& sink, int from, int to, int captured) {
   sink.Add(MakeMoveCode(from, to, pawn, captured, MakePiece(Knight, Us)));
 }
 
+// Always inlined: the compiler would otherwise call it out of line from the generators when they
+// grow, and the king's moves and castling test it square by square.
 template <int Colour>
-inline bool Attacked(const Board& board, int square, Bitboard occupancy) {
+[[gnu::always_inline]] inline bool Attacked(const Board& board, int square, Bitboard occupancy) {
   const Bitboard queens = board.pieces[MakePiece(Queen, Colour)];
   return (PawnAttacks[square][Colour ^ 1] & board.pieces[MakePiece(Pawn, Colour)]) ||
          (KnightAttacks[square] & board.pieces[MakePiece(Knight, Colour)]) ||
@@ -136,7 +138,7 @@ template <int Us, class Sink>
     if ((kingPath | rookPath) & occupancy & ~movers) continue;
     const Bitboard withoutRook = occupancy ^ SquareBit(rook);
     bool attacked = false;
-    for (Bitboard path = kingPath; path && !attacked;) attacked = Attacked<Them>(board, PopLsb(path), withoutRook);
+    for (Bitboard path = kingPath; path && !attacked;) attacked = AttackersOf(board, PopLsb(path), Them, withoutRook) != 0;
     if (!attacked) sink.Add(MakeMoveCode(king, rook, MakePiece(King, Us), 0, 0) | CastlingFlag);
   }
 }
@@ -247,7 +249,7 @@ void Generate(Sink& sink, const Board& board, Bitboard targets, Bitboard flight)
     constexpr int Home = Us == White ? 60 : 4;
     constexpr uint8_t ShortRight = Us == White ? CastleWhiteShort : CastleBlackShort;
     constexpr uint8_t LongRight = Us == White ? CastleWhiteLong : CastleBlackLong;
-    if (board.chess960) [[unlikely]] return AddChess960Castlings<Us>(sink, board, occupancy);
+    if (board.chess960) return AddChess960Castlings<Us>(sink, board, occupancy);
     if ((board.castling & ShortRight) && !board.mailbox[Home + 1] && !board.mailbox[Home + 2] &&
         !Attacked<Them>(board, Home + 1, occupancy) && !Attacked<Them>(board, Home + 2, occupancy))
       sink.Add(MakeMoveCode(Home, Home + 2, OurKing, 0, 0));
