@@ -138,6 +138,19 @@ bool TablebasesBuilt() {
 #endif
 }
 
+#ifdef TAVIN_TABLEBASES
+namespace {
+
+// Reads the path into the library unless it holds it already; false when no table could be read.
+bool LoadOnce(const std::string& path, std::string& loadedPath) {
+  if (path == loadedPath && TB_LARGEST > 0) return true;
+  loadedPath = path;
+  return tb_init(path.c_str()) && TB_LARGEST > 0;
+}
+
+}  // namespace
+#endif
+
 void SetSyzygyPath(std::string_view value) {
   if (Refused("SyzygyPath")) return;
   const std::string path(value == "<empty>" ? std::string_view() : value);
@@ -154,7 +167,7 @@ void SetSyzygyPath(std::string_view value) {
   TbLargest = 0;
   if (path.empty()) {
     if (wasLoaded) EmitF("%stablebases off\n", InfoPrefix());
-  } else if ((path != loadedPath || TB_LARGEST == 0) && (loadedPath = path, !tb_init(path.c_str()) || TB_LARGEST == 0)) {
+  } else if (!LoadOnce(path, loadedPath)) {
     EmitF("%sSyzygyPath %s: no table could be read, tablebases off\n", InfoPrefix(), path.c_str());
   } else {
     TbLargest = int32_t(TB_LARGEST);

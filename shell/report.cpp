@@ -140,12 +140,10 @@ void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveC
   const int32_t elapsed = NowMs() - SearchStartTicks;
   const uint64_t nodes = SearchNodes();
   const bool ownLine = result.completed && BestPv.count > 0 && BestPv.moves[0] == move;
+  out.Add("info depth %d", int(result.lineDepth));
   if (ownLine) {
-    out.Add("info depth %d", int(result.lineDepth));
     AddUciScore(out, result.lineScore);
     if (result.lineBound) out.Add(" lowerbound");
-  } else {
-    out.Add("info depth %d", int(result.lineDepth));
   }
   out.Add(" nodes %llu", (unsigned long long)nodes);
   AddTbHits(out);
