@@ -9,6 +9,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "book/polyglot.h"
 #include "search/state.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
@@ -22,11 +23,12 @@
 namespace {
 
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [bench [DEPTH] | COMMAND...]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
     "  -syzygy PATH    Syzygy tablebases from these folders (joined by :)\n"
+    "  -book FILE      play from this Polyglot opening book (OwnBook on)\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
     "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
     "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   bool threadsGiven = false;
   bool log = false;
   const char* syzygyPath = nullptr;
+  const char* bookFile = nullptr;
   // The arguments after the options: "bench [DEPTH]", or command lines.
   int firstCommand = argc;
   for (int i = 1; i < argc; i++) {
@@ -90,6 +93,9 @@ int main(int argc, char** argv) {
     } else if (strcmp(argument, "-syzygy") == 0) {
       if (i + 1 >= argc) RefuseArguments("a path must follow", argument);
       syzygyPath = argv[++i];
+    } else if (strcmp(argument, "-book") == 0) {
+      if (i + 1 >= argc) RefuseArguments("a file must follow", argument);
+      bookFile = argv[++i];
     } else if (argument[0] == '-') {
       RefuseArguments("unknown option", argument);
     } else {
@@ -125,6 +131,10 @@ int main(int argc, char** argv) {
   }
   if (threadsGiven) SetThreadsOption(threads);
   if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
+  if (bookFile != nullptr) {
+    SetBookFile(bookFile);
+    SetOwnBook(1);
+  }
   Emit("\n");
   if (bench) {
     RunBench(benchDepth);

@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "book/polyglot.h"
 #include "search/deepening.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -87,6 +88,17 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
 }
 
 }  // namespace
+
+bool PlayBookMove(Board& game) {
+  const MoveCode move = PickBookMove(game);
+  if (move == 0) return false;
+  ExpectedReplyMove = 0;
+  PrintBookReport(game, move);
+  PrintBestMove(move);
+  PlayGameMove(game, move);
+  Limits = SearchLimitSet{};
+  return true;
+}
 
 void Think(Board& game) {
   ExpectedReplyMove = 0;

@@ -7,3 +7,9 @@
 // game board. After a StopAbort nothing is printed or played. The limits hold for this think
 // only: they are back to none after it.
 void Think(Board& game);
+
+// A think on the clock that the opening book answers: when PickBookMove has a move for the game
+// position, it is reported as a book move, printed as the move line (with no expected reply) and
+// played on the game board at once, and the limits are back to none; false, and nothing done,
+// when the book has no move.
+bool PlayBookMove(Board& game);

@@ -37,7 +37,7 @@ const CommandEntry CommandTable[] = {
     {"analyze", 2, AnalyzeCommand, AfterAnalysis},
     {"attacks", 1, AttacksCommand, AnswerInAnalysis},
     {"board", 1, BoardCommand, AnswerInAnalysis},
-    {"bk", 2, NothingCommand, AnswerInAnalysis},
+    {"bk", 2, BookCommand, AnswerInAnalysis},
     {"black", 5, NothingCommand, AnswerInAnalysis},
     {"computer", 4, NothingCommand, AnswerInAnalysis},
     {"cores", 5, CoresCommand, RestartAnalysis},
@@ -122,22 +122,22 @@ void PlayEnteredMove(const char* line, MoveCode move) {
   Limits = ClockLimits();
   // xboard's clock runs from the moment it sent the move.
   if (XboardMode) Limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
-  ThinkAndClaim();
+  ThinkAndClaim(true);
   PonderAfterMove();
 }
 
 }  // namespace
 
-void ThinkAndClaim() {
+void ThinkAndClaim(bool useBook) {
   if (GameClock.depthLimit > 0) Limits.depth = std::min(Limits.depth, GameClock.depthLimit);
   if (UciMode) {
     // UCI's go searches the position last set and leaves it so: the front end sends the next.
     Board position = GameBoard;
-    Think(position);
+    if (!useBook || !PlayBookMove(position)) Think(position);
     return;
   }
   const int32_t plyBefore = GameBoard.ply;
-  Think(GameBoard);
+  if (!useBook || !PlayBookMove(GameBoard)) Think(GameBoard);
   if (GameBoard.ply != plyBefore) ClaimGameEnd();
 }
 
@@ -203,6 +203,7 @@ void HelpCommand(const char*) {
        "  time CS, level MPS BASE INC   the clock (centiseconds) and the increment\n"
        "  analyze         analyse the position until exit; moves entered go on with it\n"
        "  board, fen      show the position\n"
+       "  bk              the book moves of the position\n"
        "  list, rep       the legal moves, the repetition count\n"
        "  eval, attacks   the static evaluation, the attack counts\n"
        "  mirror          exchange the colours\n"

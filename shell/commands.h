@@ -27,9 +27,10 @@ bool HandleLine(const char* line);
 // What the line does during an analysis ("exit", "stop" and "quit" end it before this is asked).
 AnalysisUse AnalysisUseOf(const char* line);
 
-// Thinks on the game board: outside UCI mode its move is played and the end of the game that the
+// Thinks on the game board (or plays a book move): outside UCI mode its move is played and the end of the game that the
 // move made is claimed; UCI's go leaves the position as it was set.
-void ThinkAndClaim();
+// A game's think (useBook: one on the clock) is answered from the opening book while it has a move.
+void ThinkAndClaim(bool useBook);
 // After the engine's move in an xboard game with pondering on ("hard"): ponders on the reply it
 // expects, and goes on pondering after each move that the pondering turned into; returns when the
 // opponent's move differs (it waits in the pending lines), on any other command and at the end
@@ -58,6 +59,9 @@ void AnalyzeCommand(const char* line);
 void HardCommand(const char* line);
 void EasyCommand(const char* line);
 void EgtpathCommand(const char* line);
+// "bk": the book moves of the game position with their shares of the weights, a line each, then an
+// empty line; nothing at all while no book file is set.
+void BookCommand(const char* line);
 
 // Handlers of the UCI commands.
 void UciCommand(const char* line);

@@ -80,7 +80,10 @@ void GoCommand(const char* line) {
   else limits.budgetStartMs = std::min(CommandLineArrivalMs() - NowMs(), 0);
 
   Limits = limits;
-  ThinkAndClaim();
+  // The book answers a game's think: under UCI one on the clock or a movetime, never an analysis
+  // (infinite), a pondering or a search bounded by depth, nodes or mate.
+  const bool useBook = !bounded && !limits.infinite && !ponder && (!UciMode || clock || moveTime >= 0);
+  ThinkAndClaim(useBook);
   // Outside the budget of this go line: the pondering thinks on the clock.
   PonderAfterMove();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "book/polyglot.h"
 #include "search/ordering.h"
 #include "search/state.h"
 #include "search/tablebases.h"
@@ -55,6 +56,9 @@ const OptionEntry Options[] = {
     {"Syzygy50MoveRule", OptionCheck, 1, 0, 1, false, SetSyzygy50MoveRule},
     // The most pieces on the board for a probe.
     {"SyzygyProbeLimit", OptionSpin, 7, 0, 7, false, SetSyzygyProbeLimit},
+    // The opening book: the engine plays from it in its games while OwnBook is on and a file is set.
+    {"OwnBook", OptionCheck, 0, 0, 1, false, SetOwnBook},
+    {"Book File", OptionString, 0, 0, 0, false, nullptr, "<empty>", SetBookFile},
     {"UCI_Chess960", OptionCheck, 0, 0, 1, false, SetChess960},
 };
 const int OptionCount = int(sizeof Options / sizeof Options[0]);

@@ -160,6 +160,12 @@ void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveC
   Emit(out.text);
 }
 
+void PrintBookReport(const Board& root, MoveCode move) {
+  char text[MoveTextSize];
+  if (UciMode) return EmitF("info string book move %s\n", MoveToText(move, text));
+  EmitF(" %2d %9d  %7d  %12d \tbook %s\n", 0, 0, 0, 0, MoveToSan(root, move, text));
+}
+
 char* GameMoveText(MoveCode move, char* buffer) {
   if (XboardMode && (move & CastlingFlag)) {
     std::strcpy(buffer, File(MoveTo(move)) > File(MoveFrom(move)) ? "O-O" : "O-O-O");

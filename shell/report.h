@@ -13,6 +13,9 @@ bool ReportIteration(const IterationInfo& info, void* context);
 // main line (BestPv) when it starts with the move played, else the move alone. A root without a
 // legal move reports depth 0, mated or a draw.
 void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveCode move);
+// The line that says the move is played from the opening book: UCI "info string book move e2e4",
+// else a thinking line of depth, score, time and nodes 0 with "book e4" for its line.
+void PrintBookReport(const Board& root, MoveCode move);
 // A move as the protocol in use sends it: coordinates (a Chess960 castling as the king taking its
 // rook), but xboard's O-O and O-O-O for a Chess960 castling.
 char* GameMoveText(MoveCode move, char* buffer);

@@ -1,11 +1,14 @@
 // The xboard command set and the analysis loop.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "board/makemove.h"
+#include "board/move.h"
 #include "board/movegen.h"
+#include "book/polyglot.h"
 #include "search/deepening.h"
 #include "search/state.h"
 #include "search/think.h"
@@ -123,6 +126,23 @@ void OptionCommand(const char* line) {
 void EgtpathCommand(const char* line) {
   if (NthWord(line, 1) != "syzygy") return EmitF("Error (unsupported tablebases): %s\n", line);
   SetOption(*FindOption("SyzygyPath"), RestAfterWords(line, 2));
+}
+
+void BookCommand(const char*) {
+  if (!BookOpen()) return;
+  BookMoveList list;
+  ProbeBook(GameBoard, list);
+  // The moves the book plays, the heaviest first; xboard shows each line as it stands.
+  std::stable_sort(list.entries, list.entries + list.count,
+                   [](const BookMove& a, const BookMove& b) { return a.weight > b.weight; });
+  uint32_t total = 0;
+  for (int i = 0; i < list.count; i++) total += list.entries[i].weight;
+  if (total == 0) Emit(" no book moves\n");
+  char san[MoveTextSize];
+  for (int i = 0; i < list.count && list.entries[i].weight > 0; i++)
+    EmitF(" %s %u%%\n", MoveToSan(GameBoard, list.entries[i].move, san),
+          (list.entries[i].weight * 100u + total / 2) / total);
+  Emit("\n");
 }
 
 // xboard's hash size (megabytes in all) and thread count: the Hash and Threads options.

@@ -30,6 +30,8 @@ const std::string XboardFeatures =
     "feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
     "feature option=\"Syzygy50MoveRule -check 1\"\n"
     "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
+    "feature option=\"OwnBook -check 0\"\n"
+    "feature option=\"Book File -string <empty>\"\n"
     "feature done=1\n\n";
 
 TEST(Uci, IdentifiesWithItsOptions) {
@@ -47,6 +49,8 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
                      "option name Syzygy50MoveRule type check default true\n"
                      "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                     "option name OwnBook type check default false\n"
+                     "option name Book File type string default <empty>\n"
                      "option name UCI_Chess960 type check default false\nuciok\n"),
             std::string::npos)
       << out;
