@@ -128,9 +128,9 @@ MoveCode BookEntryMove(const Board& board, uint16_t entryMove) {
   if (from == home + 4 && (to == home + 7 || to == home) && board.mailbox[from] == MakePiece(King, board.side) &&
       board.mailbox[to] == MakePiece(Rook, board.side))
     to = to == home + 7 ? from + 2 : from - 2;
-  char text[MoveTextSize];
-  std::snprintf(text, sizeof text, "%s%s%s", SquareName(from).c_str(), SquareName(to).c_str(),
-                promotion ? std::string(1, " nbrq"[promotion]).c_str() : "");
+  char text[MoveTextSize] = {};
+  std::snprintf(text, sizeof text, "%s%s", SquareName(from).c_str(), SquareName(to).c_str());
+  if (promotion != 0) text[4] = "nbrq"[promotion - 1];
   const MoveCode move = ParseMove(board, text);
   return IsLegalMove(board, move) ? move : 0;
 }

@@ -15,6 +15,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "book/polyglot.h"
 #include "eval/eval.h"
 #include "search/deepening.h"
 #include "search/search.h"
@@ -309,6 +310,8 @@ std::string RunSession(const uint8_t* data, size_t size) {
   SetThreadCount(1);
   GameClock = TimeControl{};
   ResizeHashTables(1);
+  SetOwnBook(0);
+  SetBookFile("<empty>");
   SetInitialPosition(GameBoard);
 
   std::string text;
@@ -352,6 +355,8 @@ std::string RunSession(const uint8_t* data, size_t size) {
     }
     const std::string_view name = option != nullptr ? option->name : "";
     if ((name == "Hash" && WordToInt(value, 1) > 16) || (name == "Threads" && WordToInt(value, 1) > 4)) continue;
+    // A book, as the file commands' files, only from the working directory.
+    if (name == "Book File" && std::strchr(line, '/')) continue;
 
     // A stop waits in the input for whatever search the line starts, so that every search ends
     // at its first poll ("stop" for a think or an analysis, "exit" for the EPD test and between
