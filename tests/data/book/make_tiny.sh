@@ -3,6 +3,7 @@
 # colours with polyglot, the program whose output the tests compare with.
 set -euo pipefail
 cd "$(dirname "$0")"
-polyglot make-book -pgn tiny.pgn -bin tiny.bin -min-game 1 >/dev/null
-polyglot dump-book -bin tiny.bin -color white -out tiny_white.txt >/dev/null
-polyglot dump-book -bin tiny.bin -color black -out tiny_black.txt >/dev/null
+polyglot=$(command -v polyglot || echo /usr/games/polyglot)
+"$polyglot" make-book -pgn tiny.pgn -bin tiny.bin -min-game 1 >/dev/null
+"$polyglot" dump-book -bin tiny.bin -color white -out tiny_white.txt >/dev/null
+"$polyglot" dump-book -bin tiny.bin -color black -out tiny_black.txt >/dev/null
