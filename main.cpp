@@ -18,18 +18,22 @@
 #include "shell/console.h"
 #include "shell/input.h"
 #include "shell/version.h"
+#include "tools/annotate.h"
 #include "tools/bench.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | COMMAND...]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | annotate ... | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
     "  -syzygy PATH    Syzygy tablebases from these folders (joined by :)\n"
     "  -book FILE      play from this Polyglot opening book (OwnBook on)\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
+    "  annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
+    "                  [--threads N] [--hash MB] [--out FILE]\n"
+    "                  annotate the games of the file (tavin annotate --help)\n"
     "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
     "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
     "  --help          this text\n"
@@ -102,6 +106,14 @@ int main(int argc, char** argv) {
       firstCommand = i;
       break;
     }
+  }
+  // The annotation writes games to standard output: no banner before them.
+  if (firstCommand < argc && strcmp(argv[firstCommand], "annotate") == 0) {
+    if (log) OpenLog();
+    const int code = AnnotateFromArguments(argc - firstCommand - 1, argv + firstCommand + 1, hashMegabytes,
+                                           threadsGiven ? std::max(threads, 1) : 0, syzygyPath);
+    CloseLog();
+    return code;
   }
   const bool bench = firstCommand < argc && strcmp(argv[firstCommand], "bench") == 0;
   int benchDepth = 0;

@@ -1,6 +1,7 @@
-// Move texts: coordinate notation in and out, standard algebraic notation out.
+// Move texts: coordinate notation and standard algebraic notation, in and out.
 #include "board/move.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "board/movegen.h"
@@ -122,4 +123,57 @@ MoveCode ParseMove(const Board& board, const char* text) {
   }
   return MakeMoveCode(uint8_t(from), uint8_t(to), uint8_t(piece), uint8_t(captured),
                       uint8_t(promotion));
+}
+
+MoveCode ParseSan(const Board& board, std::string_view text) {
+  while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.remove_suffix(1);
+  if (text.empty() || text.size() >= MoveTextSize) return 0;
+  MoveList list;
+  GenerateAll(list, board);
+  char san[MoveTextSize];
+
+  // castling, as MoveToSan writes it
+  if (text == "O-O" || text == "0-0" || text == "O-O-O" || text == "0-0-0") {
+    const char* wanted = text.size() == 3 ? "O-O" : "O-O-O";
+    for (int i = 0; i < list.count; i++)
+      if (IsCastling(list.entries[i].move) && std::strcmp(MoveToSan(board, list.entries[i].move, san), wanted) == 0)
+        return list.entries[i].move;
+    return 0;
+  }
+
+  // the piece letter (none for a pawn), then the squares' letters, the promotion last
+  int type = Pawn;
+  if (const char* letter = std::strchr("NBRQK", text[0]); letter != nullptr && text[0] != '\0') {
+    type = Knight + int(letter - "NBRQK");
+    text.remove_prefix(1);
+  }
+  int promotion = 0;
+  if (text.size() >= 2 && std::strchr("NBRQnbrq", text.back()) != nullptr && text.back() != '\0' &&
+      (text[text.size() - 2] == '=' || (text[text.size() - 2] >= '1' && text[text.size() - 2] <= '8'))) {
+    promotion = Knight + int(std::strchr("nbrq", std::tolower((unsigned char)text.back())) - "nbrq");
+    text.remove_suffix(text[text.size() - 2] == '=' ? 2 : 1);
+  }
+  if (text.size() < 2) return 0;
+  const int to = ParseSquare(text.data() + text.size() - 2);
+  if (to == NoSquare) return 0;
+  text.remove_suffix(2);
+  if (!text.empty() && (text.back() == 'x' || text.back() == ':' || text.back() == '-')) text.remove_suffix(1);
+  int fromFile = -1, fromRow = -1;
+  for (const char c : text) {
+    if (c >= 'a' && c <= 'h' && fromFile < 0) fromFile = c - 'a';
+    else if (c >= '1' && c <= '8' && fromRow < 0) fromRow = '8' - c;
+    else return 0;
+  }
+
+  MoveCode found = 0;
+  for (int i = 0; i < list.count; i++) {
+    const MoveCode move = list.entries[i].move;
+    const int from = MoveFrom(move);
+    if (IsCastling(move) || MoveTo(move) != to || PieceTypeOf(MovePiece(move)) != type) continue;
+    if ((fromFile >= 0 && File(from) != fromFile) || (fromRow >= 0 && Row(from) != fromRow)) continue;
+    if ((MovePromotion(move) ? PieceTypeOf(MovePromotion(move)) : 0) != promotion) continue;
+    if (found != 0) return 0;
+    found = move;
+  }
+  return found;
 }

@@ -1,7 +1,9 @@
-// The move word and the move texts: coordinate notation in and out, SAN out.
+// The move word and the move texts: coordinate notation and standard algebraic notation (SAN),
+// in and out.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "board/board.h"
 
@@ -46,3 +48,8 @@ char* MoveToSan(const Board& board, MoveCode move, char* buffer);
 // The move word of a coordinate text, or 0 when the text is not one. Legality is not tested. On a
 // Chess960 board the king taking its own rook is castling, and so are O-O and O-O-O.
 MoveCode ParseMove(const Board& board, const char* text);
+// The legal move that a SAN text names, or 0 when it names none or more than one. Read as games
+// in the wild write it: check and mate signs and the marks !, ? after it, castling with zeros
+// (0-0), a promotion without its = sign (e8Q), more disambiguation than needed (Ngf3, Ng1f3) and
+// a dash between the squares. On a Chess960 board O-O and O-O-O are its castlings too.
+MoveCode ParseSan(const Board& board, std::string_view text);

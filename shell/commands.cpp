@@ -35,6 +35,7 @@ const CommandEntry CommandTable[] = {
     {"?", 1, NothingCommand, AnswerInAnalysis},
     {"accepted", 8, NothingCommand, AnswerInAnalysis},
     {"analyze", 2, AnalyzeCommand, AfterAnalysis},
+    {"annotate", 3, AnnotateCommand, AfterAnalysis},
     {"attacks", 1, AttacksCommand, AnswerInAnalysis},
     {"board", 1, BoardCommand, AnswerInAnalysis},
     {"bk", 2, BookCommand, AnswerInAnalysis},
@@ -209,6 +210,7 @@ void HelpCommand(const char*) {
        "  mirror          exchange the colours\n"
        "  perft DEPTH     count the move tree\n"
        "  epdtest FILE SECONDS N    run a test suite\n"
+       "  annotate FILE SECONDS     annotate the games of a PGN file\n"
        "  load FILE LINE  set the position from a line of a file\n"
        "  mt FILE         evaluation symmetry test over a file\n"
        "  xboard, uci     speak the xboard or the UCI protocol\n"

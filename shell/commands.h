@@ -72,6 +72,8 @@ void UcinewgameCommand(const char* line);
 
 // Handlers of the test and diagnostic commands.
 void EpdtestCommand(const char* line);
+// "annotate FILE [SECONDS] [options]" (tools/annotate.h).
+void AnnotateCommand(const char* line);
 void LoadCommand(const char* line);
 void EvalCommand(const char* line);
 void MirrorCommand(const char* line);
