@@ -174,6 +174,7 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
   size_t unreadStart = reading ? std::string::npos : at;
   size_t end = text.size();  // where the game's text ends (before its result)
   bool terminated = false;
+  size_t numberAt = std::string::npos;  // the move number just read, if the last word was one
   const auto fail = [&](size_t where, std::string message) {
     if (!reading) return;
     reading = false;
@@ -186,6 +187,8 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     at = pgn.SkipBlanks(at);
     if (at >= text.size()) break;
     const char c = text[at];
+    const size_t numberBefore = numberAt;
+    numberAt = std::string::npos;
     // the tag pairs of the next game
     if (c == '[' && pgn.FirstOnLine(at)) {
       end = at;
@@ -246,7 +249,8 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
       at = wordEnd;
       break;
     }
-    size_t moveAt = at;
+    // a move that does not read keeps its number with it in what is left unread
+    const size_t textAt = numberBefore != std::string::npos ? numberBefore : at;
     if (std::isdigit((unsigned char)word[0]) && word.substr(0, 3) != "0-0") {
       // a move number, with its dots, and perhaps the move right after them ("1.e4")
       size_t digits = 0;
@@ -254,6 +258,7 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
       size_t dots = digits;
       while (dots < word.size() && word[dots] == '.') dots++;
       if (dots == word.size()) {
+        numberAt = at;
         at = wordEnd;
         continue;
       }
@@ -263,12 +268,11 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
         continue;
       }
       word.remove_prefix(dots);
-      moveAt += dots;
     }
     if (reading) {
       const MoveCode move = ParseSan(board, word);
       if (move == 0) {
-        fail(moveAt, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
+        fail(textAt, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
                          std::string(word));
       } else {
         game.items.push_back({PgnMove, move, 0, ""});
@@ -485,7 +489,7 @@ std::string WritePgn(const PgnGame& game) {
     size_t end = game.unread.find('\n', start);
     if (end == std::string::npos) end = game.unread.size();
     const std::string_view line = std::string_view(game.unread).substr(start, end - start);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) lines.LineComment(line);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) lines.LineComment(" " + std::string(line));
     start = end + 1;
   }
   lines.Token(game.result);

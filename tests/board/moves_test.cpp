@@ -82,6 +82,79 @@ TEST(MoveToSan, NamedCases) {
   }
 }
 
+// SAN in: every legal move of the suites' positions (normal chess and Chess960) reads back from
+// its own SAN, with its check sign too.
+TEST(ParseSan, EveryLegalMoveReadsBackFromItsSan) {
+  int moves = 0;
+  const auto check = [&](Board& board) {
+    MoveList list;
+    GenerateAll(list, board);
+    for (int i = 0; i < list.count; i++) {
+      char text[MoveTextSize];
+      const std::string san = MoveToSan(board, list.entries[i].move, text);
+      EXPECT_EQ(ParseSan(board, san), list.entries[i].move) << san << " in " << WriteFen(board);
+      EXPECT_EQ(ParseSan(board, san + "+"), list.entries[i].move) << san;
+      moves++;
+    }
+  };
+  ForEachSuitePosition({"wac.epd", "perftsuite.epd"}, [&](Board& board, const char*) { check(board); });
+  const int normalMoves = moves;
+  FILE* file = std::fopen(TAVIN_TEST_DATA "/chess960.epd", "r");
+  ASSERT_NE(file, nullptr);
+  char line[4096];
+  while (std::fgets(line, sizeof line, file))
+    if (ReadEpd(TestBoard, line, nullptr, true) == 1) check(TestBoard);
+  std::fclose(file);
+  EXPECT_GT(normalMoves, 10000);
+  EXPECT_GT(moves - normalMoves, 1000);
+}
+
+// The forms games in the wild write, and the texts that name no move or more than one.
+TEST(ParseSan, LenientFormsAndRefusals) {
+  const SanCase cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "0-0"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "0-0-0"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O+"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", "e8Q"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", "e8=N"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8r", "e8r"},
+      {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1b", "bxa1=B"},
+      {InitialFen, "g1f3", "Ngf3"},
+      {InitialFen, "g1f3", "Ng1f3"},
+      {InitialFen, "g1f3", "Ng1-f3"},
+      {InitialFen, "e2e4", "e2e4"},
+      {InitialFen, "e2e4", "e4!?"},
+      {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1", "c3d5", "Nc3xd5"},
+      {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1", "c3d5", "Nd5"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6"},
+      // a bishop on b2 and a pawn of the b-file: the capital letter is the bishop
+      {"4k3/8/8/8/8/2p5/1P6/1B2K3 w - - 0 1", "b2c3", "bxc3"},
+      {"4k3/8/8/8/8/2p5/1P6/1B2K3 w - - 0 1", "b1c2", "Bc2"},
+  };
+  for (const SanCase& c : cases) {
+    ReadFen(TestBoard, c.fen);
+    EXPECT_EQ(ParseSan(TestBoard, c.san), Legal(TestBoard, c.move)) << c.san << " in " << c.fen;
+  }
+  const SanCase refused[] = {
+      {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "", "Nd2"},  // two knights reach d2
+      {InitialFen, "", "e5"},
+      {InitialFen, "", "Nf6"},
+      {InitialFen, "", "O-O"},
+      {InitialFen, "", "Bc4"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "", "e8"},  // a promotion needs its piece
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "", "e8=K"},
+      {InitialFen, "", ""},
+      {InitialFen, "", "+"},
+      {InitialFen, "", "Zz9"},
+      {InitialFen, "", "e4e4e4e4e4e4e4e4e4"},
+      {InitialFen, "", "Nxxf3"},
+  };
+  for (const SanCase& c : refused) {
+    ReadFen(TestBoard, c.fen);
+    EXPECT_EQ(ParseSan(TestBoard, c.san), 0u) << c.san << " in " << c.fen;
+  }
+}
+
 TEST(ParseMove, RejectsMalformedTextsAndFillsFields) {
   SetInitialPosition(TestBoard);
   for (const char* text : {"e2e4x", "E2E4", "e2e9", "e2", "", "e3e4", "i2i4"})
