@@ -68,6 +68,8 @@ bool LooksLikeSan(std::string_view word) {
     if (!word.empty() && word.back() == '=') word.remove_suffix(1);
   }
   if (word.size() < 2 || word.size() > 6) return false;
+  if (word[word.size() - 2] < 'a' || word[word.size() - 2] > 'h' || word.back() < '1' || word.back() > '8')
+    return false;
   for (const char c : word)
     if (!((c >= 'a' && c <= 'h') || (c >= '1' && c <= '8') || c == 'x' || c == '-')) return false;
   return true;
