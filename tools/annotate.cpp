@@ -40,6 +40,10 @@ constexpr int WinningScore = 300;
 constexpr int VerdictCap = 1000;
 // The better line after a mistake: this many plies of the main line at most.
 constexpr int VariationPlies = 10;
+// A search to a fixed depth also ends after this many nodes (with the depths it completed): in
+// positions of many checks (two queens against a king) the check extensions can make a few plies
+// take many minutes. One thread counts the same nodes each time, so the run stays repeatable.
+constexpr uint64_t DepthNodeBudget = 20'000'000;
 // Of the time left for a position, the share of the search of every move; the rest is for the
 // search of the move played when it is another (unused time goes to the next position).
 constexpr double BestSearchShare = 0.8;
@@ -83,6 +87,7 @@ bool SearchPosition(const Board& position, const AnnotateSettings& settings, int
     plan.afterIteration = RecordIteration;
     plan.context = &scores;
     if (attempt == 0 && settings.depth == 0) Limits.hardMs = std::max(1, deadline - NowMs());
+    if (attempt == 0 && settings.depth > 0) Limits.nodes = DepthNodeBudget;
     RunSearch(position, plan);
     if (Interrupted || StopRequest == StopAbort) {
       Interrupted = 1;
@@ -438,10 +443,17 @@ bool ReadAnnotateWords(const std::vector<std::string>& words, AnnotateSettings& 
     std::string value;
     const bool option = word.size() > 2 && word.compare(0, 2, "--") == 0;
     if (option) {
-      if (const size_t equals = word.find('='); equals != std::string::npos) {
+      const size_t equals = word.find('=');
+      if (equals != std::string::npos) {
         value = word.substr(equals + 1);
         word.resize(equals);
-      } else if (word != "--help") {
+      }
+      constexpr std::string_view Known[] = {"--time", "--depth", "--from", "--side", "--threads", "--hash", "--out"};
+      if (std::find(std::begin(Known), std::end(Known), word) == std::end(Known)) {
+        fault = "unknown option: " + word;
+        return false;
+      }
+      if (equals == std::string::npos) {
         if (i + 1 >= words.size()) {
           fault = word + " needs a value";
           return false;
@@ -498,15 +510,12 @@ bool ReadAnnotateWords(const std::vector<std::string>& words, AnnotateSettings& 
         fault = "--hash needs megabytes from 1 to 1024: " + value;
         return false;
       }
-    } else if (word == "--out") {
+    } else {
       if (value.empty()) {
         fault = "--out needs a file name";
         return false;
       }
       settings.outputFile = value;
-    } else {
-      fault = "unknown option: " + word;
-      return false;
     }
   }
   if (settings.inputFile.empty()) {

@@ -325,13 +325,38 @@ struct PgnLines {
     const size_t newline = token.rfind('\n');
     column = newline == std::string_view::npos ? column + token.size() : token.size() - newline - 1;
   }
-  // A comment to the line end, on a line of its own end.
-  void LineComment(std::string_view text) {
-    Token(std::string(";") + std::string(text));
-    out += '\n';
-    column = 0;
+  // A comment in braces, which cannot hold a closing brace: a text with one is written as a comment
+  // up to each closing brace, which then closes it, and a comment for the rest.
+  void Comment(std::string_view text) {
+    for (;;) {
+      const size_t brace = text.find('}');
+      Token("{" + std::string(text.substr(0, brace)) + "}");
+      if (brace == std::string_view::npos || brace + 1 == text.size()) return;
+      text.remove_prefix(brace + 1);
+    }
   }
 };
+
+// A variation's text with its comments to the line end in braces, those without a closing brace.
+std::string ExportVariation(std::string_view text) {
+  std::string out;
+  bool inComment = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (inComment || c != ';') {
+      inComment = inComment ? c != '}' : c == '{';
+      out += c;
+      continue;
+    }
+    size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view comment = text.substr(i + 1, end - i - 1);
+    if (comment.find('}') == std::string_view::npos) out += "{" + std::string(comment) + "}";
+    else out += text.substr(i, end - i);
+    i = end - 1;
+  }
+  return out;
+}
 
 std::string MoveNumber(const Board& board) {
   const int number = board.ply / 2 + 1;
@@ -478,22 +503,16 @@ std::string WritePgn(const PgnGame& game) {
         numberDue = false;
         continue;
       }
-      case PgnComment: lines.Token("{" + item.text + "}"); break;
-      case PgnLineComment: lines.LineComment(item.text); break;
+      // comments to the line end are written in braces, as the export form has them
+      case PgnComment:
+      case PgnLineComment: lines.Comment(item.text); break;
       case PgnNag: lines.Token("$" + std::to_string(item.nag)); break;
-      case PgnVariation: lines.Token(item.text); break;
+      case PgnVariation: lines.Token(ExportVariation(item.text)); break;
     }
     numberDue = true;
   }
-  // what did not read, line by line as comments, so that nothing in it can end the game early
-  size_t start = 0;
-  while (start < game.unread.size()) {
-    size_t end = game.unread.find('\n', start);
-    if (end == std::string::npos) end = game.unread.size();
-    const std::string_view line = std::string_view(game.unread).substr(start, end - start);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) lines.LineComment(" " + std::string(line));
-    start = end + 1;
-  }
+  // what did not read, as a comment
+  if (!game.unread.empty()) lines.Comment(game.unread);
   lines.Token(game.result);
   out += lines.out;
   out += "\n\n";

@@ -60,5 +60,7 @@ std::string PgnSan(const Board& board, MoveCode move);
 std::string PgnLine(const Board& board, const MoveCode* moves, int count, const std::string& firstComment = "");
 
 // The game in export form: its tags, the movetext in lines of at most 79 characters (but for
-// comments and variations longer than that), what did not read as comment lines, the result.
+// comments and variations longer than that) with its comments in braces, also those to the line
+// end (in variations too), what did not read as a comment, the result. A closing brace in a
+// comment's text closes the comment it is written in, and the text goes on in another.
 std::string WritePgn(const PgnGame& game);

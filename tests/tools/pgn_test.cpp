@@ -224,7 +224,9 @@ TEST_F(PgnTest, WrittenGamesReadBackTheSame) {
     if (games[i].error.empty()) {
       ASSERT_EQ(again[0].items.size(), games[i].items.size()) << written;
       for (size_t k = 0; k < games[i].items.size(); k++) {
-        EXPECT_EQ(again[0].items[k].kind, games[i].items[k].kind);
+        // a comment to the line end comes back as a comment in braces
+        const auto kind = [](PgnItemKind read) { return read == PgnLineComment ? PgnComment : read; };
+        EXPECT_EQ(kind(again[0].items[k].kind), kind(games[i].items[k].kind));
         EXPECT_EQ(again[0].items[k].text, games[i].items[k].text);
         EXPECT_EQ(again[0].items[k].nag, games[i].items[k].nag);
       }
@@ -233,8 +235,18 @@ TEST_F(PgnTest, WrittenGamesReadBackTheSame) {
   EXPECT_NE(WritePgn(games[0]).find("24. Bxf7+ Rxf7"), std::string::npos);
   EXPECT_NE(WritePgn(games[1]).find("1. O-O O-O 2. Kh1 *"), std::string::npos);
   EXPECT_NE(WritePgn(games[2]).find("1. b8=Q+ Kd7 2. g8=Q Kc6 3. Rad1 *"), std::string::npos);
-  EXPECT_NE(WritePgn(games[3]).find("1. e4 e5 ; 2. Ke3 {a brace } ; and a line\n; 3. Nf3\n0-1"), std::string::npos)
+  EXPECT_NE(WritePgn(games[3]).find("1. e4 e5 {2. Ke3 {a brace } { ; and a line\n3. Nf3} 0-1"), std::string::npos)
       << WritePgn(games[3]);
+}
+
+// The export form has comments in braces only: those to the line end, in variations too, and a
+// text with a closing brace goes on in a second comment.
+TEST_F(PgnTest, ExportFormWritesEveryCommentInBraces) {
+  const std::vector<PgnGame> games =
+      ReadPgn("1. e4 ; plain\ne5 ; with } brace\n(1... c5 ; a ) here\n2. Nf3 ; x } y\n) 2. Nf3 *");
+  ASSERT_EQ(games.size(), 1u);
+  const std::string written = WritePgn(games[0]);
+  EXPECT_EQ(written, "\n1. e4 { plain} 1... e5 { with } { brace} (1... c5 { a ) here}\n2. Nf3 ; x } y\n) 2. Nf3 *\n\n");
 }
 
 // Texts built at random from the characters of PGN never break the reader, and every game it
