@@ -24,6 +24,7 @@ void PrintTo(const CorpusCase& c, std::ostream* out) { *out << c.folder; }
 const CorpusCase Cases[] = {
     {"position", CheckPosition},
     {"move_text", CheckMoveText},
+    {"pgn", CheckPgn},
     {"session", RunSession},
 };
 

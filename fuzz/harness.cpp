@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/board.h"
@@ -28,6 +30,7 @@
 #include "shell/clock.h"
 #include "shell/options.h"
 #include "shell/poll.h"
+#include "tools/pgn.h"
 
 namespace {
 
@@ -291,11 +294,44 @@ std::string CheckMoveText(const uint8_t* data, size_t size) {
 
   char san[MoveTextSize];
   if (MoveToSan(Position, move, san)[0] == '\0') return "an empty SAN text";
+  if (ParseSan(Position, san) != move) return MoveName("the SAN text does not read back as", move);
   Child = Position;
   PlayGameMove(Child, move);
   if (!IsConsistent(Child)) return MoveName("inconsistent board after", move);
   UnmakeMove(Child);
   if (!SameBoard(Child, Position)) return MoveName("unmake does not restore the board after", move);
+  return {};
+}
+
+std::string CheckPgn(const uint8_t* data, size_t size) {
+  const std::vector<PgnGame> games = ReadPgn(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const PgnGame& game : games) {
+    std::string fault;
+    if (!GameStartPosition(game, Scratch, fault)) {
+      if (!game.items.empty() && game.items.back().kind == PgnMove) return "moves read from a start that cannot be played";
+      continue;
+    }
+    std::string moves;
+    for (const PgnItem& item : game.items) {
+      if (item.kind != PgnMove) continue;
+      if (!IsLegalMove(Scratch, item.move)) return MoveName("an illegal move read:", item.move);
+      moves += PgnSan(Scratch, item.move) + " ";
+      PlayGameMove(Scratch, item.move);
+    }
+    const std::string written = WritePgn(game);
+    const std::vector<PgnGame> again = ReadPgn(written);
+    if (again.size() != 1) return "a written game reads back as " + std::to_string(again.size()) + " games";
+    if (!again[0].error.empty()) return "a written game reads back with an error: " + again[0].error;
+    if (again[0].result != game.result) return "a written game reads back with another result";
+    GameStartPosition(again[0], Scratch, fault);
+    std::string movesAgain;
+    for (const PgnItem& item : again[0].items) {
+      if (item.kind != PgnMove) continue;
+      movesAgain += PgnSan(Scratch, item.move) + " ";
+      PlayGameMove(Scratch, item.move);
+    }
+    if (movesAgain != moves) return "a written game reads back with other moves: " + movesAgain + "/ " + moves;
+  }
   return {};
 }
 

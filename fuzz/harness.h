@@ -1,5 +1,5 @@
-// Fuzz harnesses: arbitrary bytes as a position, as a move text and as a command session, each
-// checked against the board's invariants. Shared by the libFuzzer targets and the corpus replay.
+// Fuzz harnesses: arbitrary bytes as a position, as a move text, as PGN games and as a command
+// session, each checked against the board's invariants. Shared by the libFuzzer targets and the corpus replay.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,12 @@ void FuzzInit();
 // be legal.
 std::string CheckPosition(const uint8_t* data, size_t size);
 // The first line as a FEN (the start position when there is only one line), the next as a move
-// text: parsing, the text written back, and for a legal move its SAN and make and unmake.
+// text: parsing, the text written back, and for a legal move its SAN (which must read back as the
+// move) and make and unmake.
 std::string CheckMoveText(const uint8_t* data, size_t size);
+// The bytes as a PGN text: every game read writes out as text that reads back as one game with the
+// same moves and result, and every move read is legal where it stands.
+std::string CheckPgn(const uint8_t* data, size_t size);
 // The bytes as a session of command lines given to the command loop's line handler, cut into
 // lines as the input reader cuts them. The game board must stay consistent after every line.
 std::string RunSession(const uint8_t* data, size_t size);
