@@ -3,6 +3,7 @@
 #include "tools/annotate.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,16 +140,23 @@ bool JudgeMove(const Board& position, MoveCode played, const AnnotateSettings& s
   return true;
 }
 
-// Where the annotation goes: a file, or the console (standard output and the log).
+// Where the annotation goes: a file (standard output on the command line), or the console
+// (standard output and the log).
 struct AnnotateOutput {
   FILE* file = nullptr;
-  void Write(const std::string& text) const {
-    if (file != nullptr) {
-      fputs(text.c_str(), file);
-      fflush(file);
-    } else {
+  // False when the text could not be written (a full disk, a reader that has gone).
+  bool Write(const std::string& text) const {
+    if (file == nullptr) {
       Emit(text.c_str());
+      return true;
     }
+    return fputs(text.c_str(), file) >= 0 && fflush(file) == 0;
+  }
+  // The reader of a pipe has gone (as "| head" does): nothing written from now on would arrive.
+  bool ReaderGone() const {
+    if (file == nullptr) return false;
+    pollfd request{fileno(file), POLLOUT, 0};
+    return poll(&request, 1, 0) > 0 && (request.revents & POLLERR) != 0;
   }
 };
 
@@ -279,9 +287,10 @@ struct OutputFile {
     file = fdopen(fd, "w");
     return file != nullptr;
   }
-  bool Finish() {
+  // Gives the file its name, unless the games could not all be written (then it goes).
+  bool Finish(bool whole) {
     if (file == nullptr) return true;
-    const bool written = fclose(file) == 0;
+    const bool written = fclose(file) == 0 && whole;
     file = nullptr;
     if (written && rename(temporary.c_str(), name.c_str()) == 0) return true;
     unlink(temporary.c_str());
@@ -291,6 +300,8 @@ struct OutputFile {
 
 // The annotation of the games read; messages through report. Returns the exit code.
 int Annotate(const AnnotateSettings& settings, void (*report)(const std::string& message), bool commandLine) {
+  // A run whose output cannot be written stops at once: the games would be lost.
+  bool outputLost = false;
   std::string text;
   if (!ReadWholeFile(settings.inputFile, text)) {
     report("cannot read " + settings.inputFile);
@@ -311,6 +322,8 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
       return 2;
     }
     output.file = outputFile.file;
+  } else if (commandLine) {
+    output.file = stdout;
   }
 
   // The run searches as a think does, quietly: one line, no reports, the game board untouched.
@@ -337,7 +350,7 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
   int positionsDone = 0;
   bool anyError = false;
 
-  for (size_t g = 0; g < games.size() && !Interrupted; g++) {
+  for (size_t g = 0; g < games.size() && !Interrupted && !outputLost; g++) {
     const PgnGame& game = games[g];
     if (!game.error.empty()) {
       progress.Clear();
@@ -355,7 +368,8 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
       for (const PgnItem& item : game.items) {
         if (item.kind != PgnMove) continue;
         MoveJudgement& judgement = judgements.emplace_back();
-        if (!Interrupted && Annotated(settings, board.ply)) {
+        outputLost = outputLost || output.ReaderGone();
+        if (!Interrupted && !outputLost && Annotated(settings, board.ply)) {
           char line[160];
           if (settings.depth > 0)
             snprintf(line, sizeof line, "game %zu of %zu, move %d of %d, %s so far", g + 1, games.size(), gameDone + 1,
@@ -374,15 +388,15 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
       }
     }
     progress.Clear();
-    output.Write(WritePgn(AnnotatedGame(game, judgements, annotator)));
+    outputLost = !output.Write(WritePgn(AnnotatedGame(game, judgements, annotator)));
   }
   progress.Clear();
 
   if (catchInterrupt) sigaction(SIGINT, &kept, nullptr);
   MultiPV = keptLines;
   UciMode = keptUci;
-  if (!outputFile.Finish()) {
-    report("cannot write " + settings.outputFile);
+  if (!outputFile.Finish(!outputLost) || outputLost) {
+    report("cannot write " + (settings.outputFile.empty() ? std::string("the games") : settings.outputFile));
     return 2;
   }
   if (Interrupted) {
