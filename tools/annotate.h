@@ -34,8 +34,8 @@ std::string EvalText(int score, bool whiteMoved);
 // "tavin annotate ...": reads the arguments (and the engine options given before the command:
 // hash megabytes, threads, tablebase path, each 0 or nullptr when not given), starts the engine
 // and annotates. Returns the process's exit code: 0 when every game read, 1 when some game had an
-// error, 2 for arguments or a file that cannot be used (then nothing is written), 130 when
-// interrupted (the games done so far are written).
+// error, 2 for arguments or a file that cannot be used (then nothing is written) or output that
+// cannot be written, 130 when interrupted (the games done so far are written).
 int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads, const char* syzygyPath);
 
 // The console command "annotate FILE [SECONDS] [options]": the same run, the games printed.
