@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
@@ -264,8 +265,10 @@ bool ReadWholeFile(const std::string& name, std::string& text) {
   return !failed;
 }
 
-// The output file is written under a name of its own beside it and takes the given name once the
-// run ends, so that a run that writes nothing leaves an old file as it was.
+// A regular output file (or a new one) is written under a name of its own beside it and takes
+// its name once the run ends, so that a run that writes nothing leaves an old file as it was;
+// through a symbolic link, the file it names. Anything else that exists (a device, a pipe) is
+// written as it stands: it cannot be replaced.
 struct OutputFile {
   std::string name;
   std::string temporary;
@@ -273,16 +276,32 @@ struct OutputFile {
 
   bool Open(const std::string& wanted, std::string& fault) {
     name = wanted;
-    std::string pattern = wanted + ".XXXXXX";
+    struct stat status {};
+    const bool exists = stat(wanted.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+      file = S_ISDIR(status.st_mode) ? nullptr : fopen(wanted.c_str(), "w");
+      if (file == nullptr) fault = "cannot write " + wanted + (S_ISDIR(status.st_mode) ? ": a directory" : "");
+      return file != nullptr;
+    }
+    if (exists) {
+      char* real = realpath(wanted.c_str(), nullptr);
+      if (real != nullptr) name = real;
+      free(real);
+    }
+    std::string pattern = name + ".XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
       fault = "cannot write " + wanted + ": " + strerror(errno);
       return false;
     }
-    // mkstemp makes the file for its owner only; the games get a new file's usual mode
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file for its owner only: an old file's mode, else a new file's usual one
+    mode_t mode = status.st_mode & 07777;
+    if (!exists) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     temporary = pattern;
     file = fdopen(fd, "w");
     return file != nullptr;
@@ -292,6 +311,7 @@ struct OutputFile {
     if (file == nullptr) return true;
     const bool written = fclose(file) == 0 && whole;
     file = nullptr;
+    if (temporary.empty()) return written;
     if (written && rename(temporary.c_str(), name.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;

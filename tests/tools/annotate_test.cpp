@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,11 @@ class Annotation {
     return result_.err.find(text) != std::string::npos;
   }
   void Interrupt() { kill(pid_, SIGINT); }
+  // As "| head" does once it has read enough.
+  void CloseOutput() {
+    close(out_);
+    out_ = -1;
+  }
 
   Finished Finish(int timeoutMs = 60000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -361,6 +367,38 @@ TEST_F(AnnotateTest, AnInterruptWritesTheGamesDoneAndStops) {
   const int judged = Count(done.out, "[%eval");
   EXPECT_GE(judged, 2);
   EXPECT_LT(judged, 7);
+}
+
+// A reader that has gone (as "| head" does) stops the run at once, instead of letting it search
+// for output that would be lost; a full --out file is not put in place either.
+TEST_F(AnnotateTest, OutputThatCannotBeWrittenStopsTheRun) {
+  Annotation run({"annotate", GamesFile, "--time", "2"});
+  run.CloseOutput();
+  const Finished done = run.Finish(20000);
+  EXPECT_EQ(done.code, 2);
+  EXPECT_EQ(done.err, "tavin: annotate: cannot write the games\n");
+  if (access("/dev/full", W_OK) != 0) return;
+  const Finished full = Annotate({GamesFile, "--depth", "1", "--out", "/dev/full"});
+  EXPECT_EQ(full.code, 2);
+  EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
+}
+
+// An output file keeps its mode, a link to it stays a link, and a device is written as it is.
+TEST_F(AnnotateTest, OutputFilesLinksAndDevices) {
+  const std::string games = Write("games.pgn", "1. e4 *\n");
+  const std::string target = Write("target.pgn", "old\n");
+  chmod(target.c_str(), 0600);
+  const std::string link = (dir_ / "link.pgn").string();
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(Annotate({games, "--depth", "1", "--out", link}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(Read(target).find("1. e4 {[%eval "), std::string::npos) << Read(target);
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(Annotate({games, "--depth", "1", "--out", "/dev/null"}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(Annotate({games, "--depth", "1", "--out", dir_.string()}).code, 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3) << "no file left behind";
 }
 
 // The console command: the games printed at the console, the seconds as a plain number, and a
