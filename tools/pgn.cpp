@@ -177,10 +177,12 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
   size_t end = text.size();  // where the game's text ends (before its result)
   bool terminated = false;
   size_t numberAt = std::string::npos;  // the move number just read, if the last word was one
+  size_t numberBefore = std::string::npos;
+  // What does not read keeps the move number before it in what is left unread.
   const auto fail = [&](size_t where, std::string message) {
     if (!reading) return;
     reading = false;
-    unreadStart = where;
+    unreadStart = std::min(where, numberBefore);
     game.error = std::move(message);
     game.errorLine = pgn.LineOf(where);
   };
@@ -189,7 +191,7 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     at = pgn.SkipBlanks(at);
     if (at >= text.size()) break;
     const char c = text[at];
-    const size_t numberBefore = numberAt;
+    numberBefore = numberAt;
     numberAt = std::string::npos;
     // the tag pairs of the next game
     if (c == '[' && pgn.FirstOnLine(at)) {
@@ -251,8 +253,6 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
       at = wordEnd;
       break;
     }
-    // a move that does not read keeps its number with it in what is left unread
-    const size_t textAt = numberBefore != std::string::npos ? numberBefore : at;
     if (std::isdigit((unsigned char)word[0]) && word.substr(0, 3) != "0-0") {
       // a move number, with its dots, and perhaps the move right after them ("1.e4")
       size_t digits = 0;
@@ -274,7 +274,7 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     if (reading) {
       const MoveCode move = ParseSan(board, word);
       if (move == 0) {
-        fail(textAt, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
+        fail(at, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
                          std::string(word));
       } else {
         game.items.push_back({PgnMove, move, 0, ""});

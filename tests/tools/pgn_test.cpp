@@ -149,6 +149,8 @@ TEST_F(PgnTest, ABrokenGameKeepsItsTextAndSpoilsNoOther) {
       {"a null move", "1. e4 -- 2. d4 *" + next, 2, "e2e4", "a move text that does not read: --", "-- 2. d4", 1},
       {"a comment left open", "[Event \"a\"]\n\n1. e4 {open\n2. d4" + next, 2, "e2e4", "a comment that is not closed",
        "{open\n2. d4", 3},
+      {"a comment left open after a move number", "1. e4 e5 2. {open" + next, 2, "e2e4 e7e5",
+       "a comment that is not closed", "2. {open", 1},
       {"a variation left open", "[Event \"a\"]\n\n1. e4 (1. d4 e5 1-0" + next, 2, "e2e4",
        "a variation that is not closed", "(1. d4 e5 1-0", 3},
       {"a ) without its (", "1. e4 ) e5 *" + next, 2, "e2e4", "a move text that does not read: )", ") e5", 1},
