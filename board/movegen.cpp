@@ -322,7 +322,12 @@ void GenerateAll(MoveList& list, const Board& board) {
     AllMoves<Black>(sink, board);
 }
 
-int CountLegalMoves(const Board& board) {
+namespace {
+
+// The count behind CountLegalMoves and HasLegalMove, always inlined into both: with the few game
+// and root callers of HasLegalMove calling CountLegalMoves as well, the link-time inliner left it
+// out of line, and perft paid a call at every last-ply node.
+[[gnu::always_inline]] inline int LegalMoveCount(const Board& board) {
   CountSink sink{0};
   if (board.side == White)
     AllMoves<White>(sink, board);
@@ -330,6 +335,12 @@ int CountLegalMoves(const Board& board) {
     AllMoves<Black>(sink, board);
   return sink.count < MaxMoves ? sink.count : MaxMoves;
 }
+
+}  // namespace
+
+int CountLegalMoves(const Board& board) { return LegalMoveCount(board); }
+
+bool HasLegalMove(const Board& board) { return LegalMoveCount(board) > 0; }
 
 void GenerateCaptures(MoveList& list, const Board& board) {
   if (board.checkers) {

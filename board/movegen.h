@@ -33,7 +33,7 @@ void GenerateCaptures(MoveList& list, const Board& board);
 void GenerateChecks(MoveList& list, const Board& board);
 // The count of the list that GenerateAll would write, without writing the moves.
 int CountLegalMoves(const Board& board);
-inline bool HasLegalMove(const Board& board) { return CountLegalMoves(board) > 0; }
+bool HasLegalMove(const Board& board);
 
 bool IsAttacked(const Board& board, int square, int colour);
 Bitboard PinMask(const Board& board, int square, int kingSquare, Bitboard occupancy, int enemy);
