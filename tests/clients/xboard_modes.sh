@@ -7,8 +7,12 @@
 #             comes within the time.
 #   sd:       a game against Fairy-Max at a fixed depth (-depth, sent as "sd"); no report goes deeper, and the
 #             moves come quickly although the clock is long.
-# Usage: xboard_modes.sh analysis|st|sd TAVIN
-# Exits 77 (skipped) when xboard, Xvfb, fairymax or (for analysis) xdotool is missing.
+#   fischerandom: a Chess960 game of Tavin against itself (-variant fischerandom; Debian's
+#             Fairy-Max does not play it) from a fixed start position with the kings off the
+#             e-file, at a fixed depth: xboard must tell both the variant, and every move of both
+#             sides must be legal, castlings (sent as O-O and O-O-O) among them.
+# Usage: xboard_modes.sh analysis|st|sd|fischerandom TAVIN
+# Exits 77 (skipped) when xboard, Xvfb, fairymax (for st and sd) or xdotool (for analysis) is missing.
 set -u
 mode=$1
 tavin=$2
@@ -16,12 +20,15 @@ tavin=$2
 # shellcheck source=tests/clients/xserver.sh
 . "$(dirname "$0")/xserver.sh"
 case $mode in
-  analysis|st|sd) ;;
-  *) echo "usage: $0 analysis|st|sd TAVIN"; exit 2 ;;
+  analysis|st|sd|fischerandom) ;;
+  *) echo "usage: $0 analysis|st|sd|fischerandom TAVIN"; exit 2 ;;
 esac
 xboard=$(find_tool xboard) || exit 77
 xvfb=$(find_tool Xvfb) || exit 77
-if [ "$mode" = analysis ]; then xdotool=$(find_tool xdotool) || exit 77; else fairymax=$(find_tool fairymax) || exit 77; fi
+case $mode in
+  analysis) xdotool=$(find_tool xdotool) || exit 77 ;;
+  st|sd) fairymax=$(find_tool fairymax) || exit 77 ;;
+esac
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
 start_xvfb "$xvfb" 1024x768x24
@@ -93,10 +100,33 @@ case $mode in
     [ "${deepest:-99}" -le 4 ] || fail "a search went deeper than 4: $deepest"
     [ "${slowest%% *}" -le 5000 ] || fail "a move at depth 4 took over 5 s: $slowest"
     ;;
+  fischerandom)
+    mkdir -p "$work/second"
+    start_xboard -noGUI -scp "$tavin" -sd "$work/second" -mg 1 \
+      -variant fischerandom -defaultFrcPosition "${FRC_POSITION:-100}" -depth 5 -tc 60 -inc 0 \
+      -adjudicateDrawMoves 40 -autoCallFlag true -sgf "$work/game.pgn"
+    wait_for '>first : quit' 120 || fail "the game did not end"
+    for side in first second; do
+      grep -q -E "^[0-9]+ >$side ?: variant fischerandom\$" "$debug" || fail "xboard did not send variant fischerandom to the $side engine"
+    done
+    touch "$work/game.pgn"
+    castlings=$(grep -o -E '<(first |second): move O-O(-O)?' "$debug" | sort | uniq -c | tr '\n' ';')
+    echo "moves: $(move_times | wc -l), castlings (count, side, move): ${castlings:-none}"
+    sed -n 's/^\[\(FEN\|Result\) "\(.*\)"\]$/  \1 \2/p' "$work/game.pgn"
+    grep -o -E '\{[^}]*\} *(1-0|0-1|1/2-1/2|\*) *$' "$work/game.pgn" | sed 's/^/  ending: /'
+    [ "$(move_times | wc -l)" -ge 5 ] || fail "fewer than 5 moves from the engine"
+    grep -q -E '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$work/game.pgn" || fail "the game has no result"
+    # Both sides castle in this game as the engine plays it now; should its play change, another
+    # FRC_POSITION with a castling of the kings off the e-file keeps the test's point.
+    [ -n "$castlings" ] || fail "no castling was played (try another FRC_POSITION)"
+    grep -i -E '\{[^}]*(illegal|forfeit|error|crash|disconnect)[^}]*\} *(1-0|0-1|1/2-1/2|\*) *$' "$work/game.pgn" &&
+      fail "the game ended by an illegal move or an engine failure"
+    ;;
 esac
 
 # The engine's own words: no move refused, no error, and xboard saw no illegal move.
 from_engine=$(sed -n 's/^[0-9]* <first : //p' "$debug")
+[ "$mode" = fischerandom ] && from_engine=$(sed -n 's/^[0-9]* <\(first \|second\): //p' "$debug")
 echo "$from_engine" | grep -E '^(Incorrect move|Illegal move|Error|Unknown command|tellusererror)' &&
   fail "the engine refused a move or a command"
 grep -i 'illegal move' "$debug" && fail "xboard saw an illegal move"
