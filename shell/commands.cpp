@@ -213,6 +213,7 @@ void HelpCommand(const char*) {
        "  annotate FILE SECONDS     annotate the games of a PGN file\n"
        "  load FILE LINE  set the position from a line of a file\n"
        "  mt FILE         evaluation symmetry test over a file\n"
+       "  variant NAME    normal or fischerandom (Chess960) until the next new\n"
        "  xboard, uci     speak the xboard or the UCI protocol\n"
        "  help            this list\n"
        "  quit            end the program\n");

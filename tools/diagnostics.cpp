@@ -55,7 +55,7 @@ void MtCommand(const char* line) {
   if (file.empty()) return;
   // The test reads its positions into the game board; the game goes on afterwards.
   const Board kept = GameBoard;
-  MirrorTestFile(GameBoard, std::string(file).c_str(), Evaluate, WorkMayGoOn);
+  MirrorTestFile(GameBoard, std::string(file).c_str(), Evaluate, WorkMayGoOn, Chess960Mode);
   GameBoard = kept;
 }
 

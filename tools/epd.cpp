@@ -126,7 +126,10 @@ void EpdtestCommand(const char* line) {
       TabsToBlanks(epdLine);
       Emit(epdLine.c_str());
       Emit("\n");
-      problem = ReadEpd(GameBoard, epdLine.c_str(), &fault) ? PositionProblem(GameBoard) : fault.c_str();
+      problem = ReadEpd(GameBoard, epdLine.c_str(), &fault, Chess960Mode) ? PositionProblem(GameBoard)
+                                                                          : fault.c_str();
+      // a Chess960 right that named no rook, dropped
+      if (!problem && !fault.empty()) EmitF("%s\n", fault.c_str());
     }
     double time = Limits.hardMs / 1000.0;
     if (problem) {

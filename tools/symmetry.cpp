@@ -22,7 +22,8 @@ bool EvaluationIsSymmetric(Board& board, int& e1, int& e2, Evaluator evaluate) {
   return e1 == e2;
 }
 
-void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool (*mayGoOn)()) {
+void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool (*mayGoOn)(),
+                    bool chess960) {
   if (!fileName || !*fileName) return;
   FILE* file = OpenRegularFile(fileName);
   if (!file) {
@@ -44,10 +45,12 @@ void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate, bool
     Emit("\n");
     TabsToBlanks(line);
     std::string fault;
-    if (!ReadEpd(board, line.c_str(), &fault)) {
+    if (!ReadEpd(board, line.c_str(), &fault, chess960)) {
       EmitF("Position refused (%s)\n", fault.c_str());
       continue;
     }
+    // a Chess960 right that named no rook, dropped
+    if (!fault.empty()) EmitF("%s\n", fault.c_str());
     int e1 = 0, e2 = 0;
     if (!EvaluationIsSymmetric(board, e1, e2, evaluate)) {
       Emit("Incorrect evaluation:\n");

@@ -16,6 +16,6 @@ bool EvaluationIsSymmetric(Board& board, int& e1, int& e2, Evaluator evaluate = 
 // checked; the first asymmetric position is reported with both scores and ends the test. Without
 // a file name nothing happens; what is not a regular file is not read. The board is left as the
 // last position read, mirrored. Before each line, and inside a very long one, mayGoOn, when
-// given, can end the test.
+// given, can end the test. With chess960 the lines are read as Chess960 positions (ReadEpd).
 void MirrorTestFile(Board& board, const char* fileName, Evaluator evaluate = Evaluate,
-                    bool (*mayGoOn)() = nullptr);
+                    bool (*mayGoOn)() = nullptr, bool chess960 = false);

@@ -120,6 +120,29 @@ TEST_F(EpdFiles, LoadSetsThePositionOfTheGivenLine) {
       << out;
 }
 
+// In the Chess960 mode epdtest, mt and load read their lines as Chess960 positions: a castling
+// mate with a Shredder-FEN castling field (the king on b1 castles long with the rook on a1) is
+// solved, mirrored and loaded; out of the mode the line is refused by each of them.
+TEST_F(EpdFiles, ChessNineSixtyModeReadsTheLinesOfEpdtestMtAndLoad) {
+  const std::string castleMate = "2rkr3/2p1p3/8/8/8/8/8/RK6 w A - bm O-O-O#; id \"castling mate\";\n";
+  const std::string file = Write("chess960.epd", castleMate);
+  const std::string commands = "epdtest " + file + " 0.3 1\nmt " + file + "\nload " + file + " 1\nfen\nisready\n";
+  const std::string refused = "castling 'A' is not - or some of KQkq";
+
+  std::string out = Run("uci\n" + commands, "readyok\n");
+  EXPECT_NE(out.find("Position refused (" + refused + "): not solved\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(castleMate + "Position refused (" + refused + ")\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("info string illegal position (" + refused + ") refused\n"), std::string::npos) << out;
+
+  out = Run("uci\nsetoption name UCI_Chess960 value true\n" + commands, "readyok\n");
+  EXPECT_NE(out.find(" yes info multipv 1 depth 1 score mate 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("Score: 1 / 1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Incorrect evaluation"), std::string::npos) << out;
+  // X-FEN names the outermost rook with Q
+  EXPECT_NE(out.find("\n2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1\n"), std::string::npos) << out;
+}
+
 TEST_F(EpdFiles, LongAndMalformedLinesNeverEndTheRun) {
   const std::string junk = std::string(700, 'x') + " bm e4\n" + "//// b ---- e9 -5 -9 bm\n" + "\x01\x02\x03\x04\x05\n";
   const std::string file = Write("junk.epd", junk);
