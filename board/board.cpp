@@ -12,6 +12,7 @@ const int32_t PieceValue[16] = {0,           0,           PawnValue,  PawnValue,
 
 uint64_t PieceKey[64][14];
 uint64_t SideKey;
+uint64_t CastleRookKey[4][8];
 uint32_t RandState;
 
 const char* const InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -86,6 +87,12 @@ void InitHashKeys() {
     }
   }
   SideKey = Rand64() & 0xFFFFFFFFu;
+  // drawn after the others, which keep their values
+  for (int index = 0; index < 4; ++index)
+    for (int file = 0; file < 8; ++file) {
+      const uint64_t word = Rand64() & 0xFFFFFFFFu;
+      CastleRookKey[index][file] = file == File(CornerRook[index]) ? 0 : word;
+    }
 }
 
 void ClearBoard(Board& board) {
@@ -323,6 +330,7 @@ void SetBoard(Board& board, const FenReading& reading) {
     board.epSquare = NoSquare;
 
   if (board.side == Black) board.hashKey ^= SideKey;
+  board.hashKey ^= CastleRookKeys(board.castleRook);
   board.checkers =
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
 }
@@ -406,7 +414,7 @@ bool PlacementIsConsistent(const Board& board) {
   Bitboard occupied[2] = {};
   int32_t pieceCount[14] = {};
   int32_t material[2] = {};
-  uint64_t key = board.side == Black ? SideKey : 0;
+  uint64_t key = (board.side == Black ? SideKey : 0) ^ CastleRookKeys(board.castleRook);
   for (int square = 0; square < 64; ++square) {
     const int code = board.mailbox[square];
     if (code == NoPiece) continue;
@@ -488,6 +496,7 @@ void MirrorBoard(Board& board) {
     board.castleRook[index ^ 2] = uint8_t(FlipSquare(MirrorSource.castleRook[index]));
   SetCastleMasks(board);
   if (board.side == Black) board.hashKey ^= SideKey;
+  board.hashKey ^= CastleRookKeys(board.castleRook);
   board.checkers =
       AttackersOf(board, board.kingSquare[board.side], board.side ^ 1, Occupancy(board));
 }

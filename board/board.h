@@ -62,7 +62,7 @@ constexpr int SearchHeadroom = 128;
 // Invariants: pieces[c] is exactly the squares whose mailbox holds c; occupied[] is the union per
 // colour; pieceCount, material and kingSquare agree with the mailbox; checkers is the set of
 // enemy pieces attacking the king of the side to move; hashKey is the XOR of PieceKey over the
-// pieces, with SideKey when Black is to move.
+// pieces, with SideKey when Black is to move and the CastleRookKeys of the board's castling rooks.
 // Castling: castleRook holds the rook square of each right (white short, white long, black short,
 // black long: the bit numbers of the rights), the corners on a normal-chess board; castleMask is
 // ANDed into the castling byte for the origin and the destination of every move, so that a right
@@ -92,6 +92,20 @@ struct Board {
 
 extern uint64_t PieceKey[64][14];
 extern uint64_t SideKey;
+// Chess960: the key of a castling rook off its corner, by the bit number of its right and its
+// file. The castling byte tells which rights a board holds, not which rook holds one: with two
+// rooks on one side of the king, a right of the inner rook and one of the outer rook would share
+// a key without it. The corner files have none, so that normal chess keeps its keys. Like the
+// other keys of pieces it leaves the upper half, the pawns' key, alone.
+extern uint64_t CastleRookKey[4][8];
+
+// The part of hashKey that names the castling rooks (castleRook), set with them when a position
+// is read and kept through the game: moves take rights away but never move a right to another
+// rook, so that the positions of one game agree on it. Zero on a normal-chess board.
+inline uint64_t CastleRookKeys(const uint8_t* castleRook) {
+  return CastleRookKey[0][File(castleRook[0])] ^ CastleRookKey[1][File(castleRook[1])] ^
+         CastleRookKey[2][File(castleRook[2])] ^ CastleRookKey[3][File(castleRook[3])];
+}
 
 // The key a position is filed under in the transposition table: the pieces and the side
 // (hashKey) with the castling byte and the en passant square folded in.

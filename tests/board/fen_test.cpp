@@ -266,6 +266,42 @@ TEST(ReadFen, Chess960CastlingNamesItsRooks) {
   }
 }
 
+// Two Chess960 positions that differ only in which of two rooks on one side of the king holds the
+// right castle differently, so their keys differ; a right of a rook on its corner adds nothing to
+// the key, so normal-chess positions keep theirs however they are read.
+TEST(Keys, Chess960RightsOfAnInnerAndAnOuterRookDiffer) {
+  struct KeyCase {
+    const char* outer;  // the right held by the outer rook
+    const char* inner;  // the same placement, the right held by the inner rook
+  };
+  const KeyCase cases[] = {
+      {"4k3/8/8/8/8/8/8/R1R1K3 w A - 0 1", "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1"},
+      {"4k3/8/8/8/8/8/8/4KR1R w H - 0 1", "4k3/8/8/8/8/8/8/4KR1R w F - 0 1"},
+      {"1rr1k3/8/8/8/8/8/8/4K3 b b - 0 1", "1rr1k3/8/8/8/8/8/8/4K3 b c - 0 1"},
+      {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w HAha - 0 1", "rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb - 0 1"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.inner);
+    ASSERT_EQ(ReadFen(TestBoard, c.outer, nullptr, true), 1);
+    ASSERT_EQ(ReadFen(OtherBoard, c.inner, nullptr, true), 1);
+    EXPECT_EQ(TestBoard.castling, OtherBoard.castling);
+    EXPECT_NE(PositionKey(TestBoard.hashKey, TestBoard.castling, TestBoard.epSquare),
+              PositionKey(OtherBoard.hashKey, OtherBoard.castling, OtherBoard.epSquare));
+    EXPECT_EQ(TestBoard.hashKey >> 32, OtherBoard.hashKey >> 32) << "the pawns' key";
+    EXPECT_TRUE(BoardIsConsistent(OtherBoard));
+    Board& mirrored = OtherBoard;
+    MirrorBoard(mirrored);
+    EXPECT_TRUE(BoardIsConsistent(mirrored));
+  }
+  // Rooks on their corners: the same key in both readings.
+  for (const char* fen : {InitialFen, "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", "4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1"}) {
+    SCOPED_TRACE(fen);
+    ASSERT_EQ(ReadFen(TestBoard, fen), 1);
+    ASSERT_EQ(ReadFen(OtherBoard, fen, nullptr, true), 1);
+    EXPECT_EQ(OtherBoard.hashKey, TestBoard.hashKey);
+  }
+}
+
 // A normal-chess reading refuses a right whose rook stands where only Chess960 castles, and file
 // letters; a Chess960 reading refuses letters that are no file and two rights for one side.
 TEST(ReadFen, CastlingFieldsRefusedByMode) {
