@@ -1,4 +1,4 @@
-// Builds the geometric tables and the position keys once for every board test.
+// Builds the geometric tables and the position keys once for every board and book test.
 #include <gtest/gtest.h>
 
 #include "board/bitboard.h"

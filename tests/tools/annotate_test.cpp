@@ -25,6 +25,7 @@
 #include "board/move.h"
 #include "shell/version.h"
 #include "tests/shell/engine_process.h"
+#include "tests/temp_folder.h"
 #include "tools/pgn.h"
 
 namespace {
@@ -134,22 +135,11 @@ Finished Annotate(const std::vector<std::string>& args, bool terminal = false) {
   return Annotation(words, terminal).Finish();
 }
 
-class AnnotateTest : public testing::Test {
+class AnnotateTest : public TempFolderTest {
  protected:
   static void SetUpTestSuite() {
     InitTables();
     InitHashKeys();
-  }
-  void SetUp() override {
-    char pattern[] = "/tmp/tavin-annotate-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path) << text;
-    return path.string();
   }
   static std::string Read(const std::string& path) {
     std::ifstream file(path);
@@ -157,8 +147,6 @@ class AnnotateTest : public testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-
-  std::filesystem::path dir_;
 };
 
 std::string Moves(const PgnGame& game) {

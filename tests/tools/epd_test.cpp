@@ -6,23 +6,12 @@
 #include <fstream>
 
 #include "tests/shell/engine_process.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
-class EpdFiles : public testing::Test {
+class EpdFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tavin-epd-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path) << text;
-    return path.string();
-  }
-
   // Runs the lines through the engine, keeping its input open until the marker is printed.
   static std::string Run(const std::string& lines, const std::string& marker, int timeoutMs = 20000) {
     EngineProcess engine;
@@ -32,8 +21,6 @@ class EpdFiles : public testing::Test {
     engine.Wait();
     return out;
   }
-
-  std::filesystem::path dir_;
 };
 
 // Mate in one for White (Ra8#), and a quiet position whose "best move" is a blunder that the
