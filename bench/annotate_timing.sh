@@ -17,13 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ -z "$games" ]; then
-  fastchess=${TAVIN_FASTCHESS:-}
-  if [ -z "$fastchess" ]; then
-    for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
-      [ -x "$candidate" ] && fastchess=$candidate
-    done
-  fi
-  [ -n "$fastchess" ] || { echo "fastchess is not built (../shared/tools/build-fastchess.sh)"; exit 1; }
+  root=$here
+  # shellcheck source=bench/fastchess.sh
+  source "$here/bench/fastchess.sh"
   games=$work/games.pgn
   echo "playing 20 games at 10+0.1 ..."
   (cd "$work" && nice "$fastchess" -engine cmd="$tavin" name=tavin-a -engine cmd="$tavin" name=tavin-b \

@@ -43,16 +43,8 @@ seed=${SEED:-960}
 [ -x "$tavin" ] || { echo "no engine at $tavin (make build)" >&2; exit 1; }
 [ -x "$glaurung" ] || { echo "no Glaurung at $glaurung (apt-get install glaurung)" >&2; exit 1; }
 
-fastchess=${TAVIN_FASTCHESS:-}
-if [ -z "$fastchess" ] && [ -x "$root/../shared/tools/build-fastchess.sh" ]; then
-  fastchess=$("$root/../shared/tools/build-fastchess.sh")
-fi
-if [ -z "$fastchess" ]; then
-  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
-    [ -x "$candidate" ] && fastchess=$candidate
-  done
-fi
-[ -n "$fastchess" ] && [ -x "$fastchess" ] || { echo "fastchess is not built" >&2; exit 1; }
+# shellcheck source=bench/fastchess.sh
+source "$root/bench/fastchess.sh"
 
 out=${CHESS960_MATCH_DIR:-$(mktemp -d /tmp/chess960_match.XXXXXX)}
 mkdir -p "$out"
