@@ -56,7 +56,7 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
   ClearMultiPvTable();
   for (int depth = 1; depth <= plan.lastDepth; depth++) {
     // The option may change during the search: an iteration keeps the count it began with.
-    const int lines = MultiPV;
+    const int lines = plan.lines > 0 ? plan.lines : int(MultiPV);
     const int score = SearchRoot(position, alpha, beta, std::min(depth + depthOffset, LastDepth), lines);
     if (StopRequest != StopNone) break;
     // Several lines are searched until each score is exact, wherever it falls.

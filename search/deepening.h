@@ -35,6 +35,7 @@ struct DeepeningPlan {
   int32_t mode = ModeFixedDepth;  // what the poll does meanwhile (SearchMode)
   int32_t lastDepth = LastDepth;  // the deepest iteration
   bool echo = false;              // the position is printed before the search begins
+  int32_t lines = 0;              // root lines searched (0: as many as the MultiPV option says)
   // After each completed iteration, on the main thread: what the driver prints. True ends the
   // deepening.
   bool (*afterIteration)(const IterationInfo& info, void* context) = nullptr;

@@ -14,11 +14,27 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
 #include "shell/report.h"
 
 namespace {
+
+// What a think carries to its callbacks: the game board the move is played on and, when the
+// think plays weakened (search/strength.h), its plan and the lines it keeps.
+struct ThinkContext {
+  Board* game;
+  bool weakened;
+  bool pondered;  // began as a pondering, whose answer waits for the front end anyway
+  WeakPlay weak;
+  WeakLines kept;
+};
+
+// The first iterations of a weakened think complete whatever its node budget, so that even the
+// lowest rating sees what a piece left en prise costs.
+constexpr int32_t WeakFirstDepth = 2;
 
 // The move when a stop came before any iteration completed: the best root move of the stopped
 // iteration if its first move was searched, else the move the root tries first.
@@ -58,19 +74,48 @@ void WaitForAnswer() {
   }
 }
 
+// A weakened think answers no sooner than its share of the time (the poll still keeps the hard
+// limit and obeys "stop", "?" and "quit" meanwhile).
+void WaitOutWeakThink() {
+  const int32_t answerMs = WeakAnswerMs(Limits);
+  StopRequest = StopNone;
+  Limits.nodes = UINT64_MAX;
+  while (StopRequest == StopNone && NowMs() - SearchStartTicks - Limits.budgetStartMs < answerMs) {
+    PollInput();
+    if (StopRequest != StopNone) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// After each iteration of a weakened think: the report, the lines kept, and the node budget,
+// which holds from the first iterations on.
+bool WeakIteration(const IterationInfo& info, void* context) {
+  ThinkContext& think = *static_cast<ThinkContext*>(context);
+  ReportIteration(info, nullptr);
+  KeepWeakLines(think.kept, info.depth, think.weak.lines);
+  if (info.depth < WeakFirstDepth) return false;
+  if (SearchNodes() >= think.weak.nodes) return true;
+  Limits.nodes = think.weak.nodes;
+  return false;
+}
+
 // The end of a think: the answer waits when it must, then the move is printed and played on the
 // game board (the context).
 void Answer(const Board& position, const DeepeningResult& result, void* context) {
-  Board& game = *static_cast<Board*>(context);
+  ThinkContext& think = *static_cast<ThinkContext*>(context);
+  Board& game = *think.game;
   // A search that ran out of depth, mates or nodes still answers only when told to. (Outside
   // UCI only the pondering waits: "go infinite" typed there is a long think.)
   const bool waits = Limits.pondering || (UciMode && Limits.infinite);
   if (waits && StopRequest == StopMoveNow && Limits.nodesReached) StopRequest = StopNone;
   if (waits && StopRequest == StopNone) WaitForAnswer();
+  // Not after "stop" or "?", nor past the time: only a search that its budget or its depth ended.
+  if (think.weakened && !think.pondered && (StopRequest == StopNone || Limits.nodesReached)) WaitOutWeakThink();
   if (StopRequest == StopAbort) return;
   StopRequest = StopMoveNow;
 
   MoveCode bestMove = result.move;
+  if (think.weakened && think.kept.count > 0) bestMove = PickWeakMove(think.kept, think.weak.spreadCp);
   if (bestMove == 0 && !result.completed) bestMove = FallbackMove(position);
   if (bestMove == 0 && !HasLegalMove(position)) {
     // No move to play: a UCI front end still needs its answer, the null move.
@@ -104,13 +149,19 @@ void Think(Board& game) {
   ExpectedReplyMove = 0;
   // The game board is searched as it stands now.
   const Board position = game;
+  ThinkContext think{&game, ThinkIsWeakened(Limits), Limits.pondering != 0, {}, {}};
   DeepeningPlan plan;
   plan.mode = ModeThink;
   plan.lastDepth = std::min(LastDepth, Limits.depth);
   plan.echo = !UciMode;
   plan.afterIteration = ReportIteration;
   plan.finish = Answer;
-  plan.context = &game;
+  plan.context = &think;
+  if (think.weakened) {
+    think.weak = WeakPlayAt(Strength.elo);
+    plan.lines = think.weak.lines;
+    plan.afterIteration = WeakIteration;
+  }
   RunSearch(position, plan);
   // The limits of a go line hold for its own search only.
   Limits = SearchLimitSet{};

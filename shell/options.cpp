@@ -7,6 +7,7 @@
 #include "book/polyglot.h"
 #include "search/ordering.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -28,6 +29,8 @@ void SetThreads(int32_t count) { SetThreadsOption(count); }
 void SetMoveOverhead(int32_t ms) { GameClock.overheadMs = ms; }
 // Positions set from here on are read and written in the mode; the one set stays as it was read.
 void SetChess960(int32_t on) { Chess960Mode = on != 0; }
+void SetLimitStrength(int32_t on) { Strength.limited = on != 0; }
+void SetElo(int32_t elo) { Strength.elo = elo; }
 
 bool SameName(std::string_view given, std::string_view wanted) {
   return given.size() == wanted.size() &&
@@ -60,6 +63,9 @@ const OptionEntry Options[] = {
     {"OwnBook", OptionCheck, 0, 0, 1, false, SetOwnBook},
     {"Book File", OptionString, 0, 0, 0, false, nullptr, "<empty>", SetBookFile},
     {"UCI_Chess960", OptionCheck, 0, 0, 1, false, SetChess960},
+    // Play at the rating of UCI_Elo (search/strength.h); only a think on the clock is weakened.
+    {"UCI_LimitStrength", OptionCheck, 0, 0, 1, false, SetLimitStrength},
+    {"UCI_Elo", OptionSpin, StrengthEloDefault, StrengthEloMin, StrengthEloMax, false, SetElo},
 };
 const int OptionCount = int(sizeof Options / sizeof Options[0]);
 
@@ -146,8 +152,8 @@ const OptionEntry* XboardOption(const char* line, std::string_view& value) {
 
 void PrintXboardOptionFeatures() {
   for (const OptionEntry& option : Options) {
-    // UCI's own options; xboard has its own words for them (variant)
-    if (std::string_view(option.name).starts_with("UCI_")) continue;
+    // xboard has its own word for this one (variant)
+    if (std::string_view(option.name) == "UCI_Chess960") continue;
     switch (option.kind) {
       case OptionSpin:
         EmitF("feature option=\"%s -spin %d %d %d\"\n", option.name, int(option.defaultValue), int(option.min),

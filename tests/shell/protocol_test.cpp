@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/strength.h"
 #include "tests/shell/engine_process.h"
 
 namespace {
@@ -32,6 +33,9 @@ const std::string XboardFeatures =
     "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
     "feature option=\"OwnBook -check 0\"\n"
     "feature option=\"Book File -string <empty>\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin " + std::to_string(StrengthEloDefault) + " " + std::to_string(StrengthEloMin) + " " +
+    std::to_string(StrengthEloMax) + "\"\n"
     "feature done=1\n\n";
 
 TEST(Uci, IdentifiesWithItsOptions) {
@@ -51,7 +55,10 @@ TEST(Uci, IdentifiesWithItsOptions) {
                      "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
                      "option name OwnBook type check default false\n"
                      "option name Book File type string default <empty>\n"
-                     "option name UCI_Chess960 type check default false\nuciok\n"),
+                     "option name UCI_Chess960 type check default false\n"
+                     "option name UCI_LimitStrength type check default false\n"
+                     "option name UCI_Elo type spin default " + std::to_string(StrengthEloDefault) + " min " +
+                     std::to_string(StrengthEloMin) + " max " + std::to_string(StrengthEloMax) + "\nuciok\n"),
             std::string::npos)
       << out;
 }

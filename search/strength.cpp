@@ -1,0 +1,94 @@
+// The weakened think: the node budget and the spread of each rating, the lines kept for the
+// pick, and the pick itself.
+#include "search/strength.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+StrengthSetting Strength;
+
+namespace {
+
+// The ratings measured against Stockfish 15.1 (bench/strength_ladder.sh): the node budget and
+// the spread at each, interpolated between them (the budget geometrically). The top entry is
+// full strength; its budget only shapes the curve below it.
+struct StrengthAnchor {
+  int32_t elo;
+  double nodes;
+  int32_t spreadCp;
+};
+constexpr StrengthAnchor Anchors[] = {
+    {StrengthEloMin, 150, 260},
+    {1800, 1500, 150},
+    {2200, 15000, 70},
+    {StrengthEloMax, 1500000, 0},
+};
+
+// The lines a weakened think chooses among.
+constexpr int32_t WeakLineCount = 4;
+
+// A 64-bit generator (splitmix64) whose state takes in the clock at every pick, so that two
+// games from the same start differ.
+uint64_t PickState = 0;
+
+uint64_t NextRandom() {
+  PickState += 0x9E3779B97F4A7C15ull;
+  uint64_t z = PickState;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+WeakPlay WeakPlayAt(int32_t elo) {
+  elo = std::clamp(elo, StrengthEloMin, StrengthEloMax);
+  if (elo >= StrengthEloMax) return WeakPlay{UINT64_MAX, 1, 0};
+  int i = 0;
+  while (Anchors[i + 1].elo < elo) i++;
+  const StrengthAnchor& low = Anchors[i];
+  const StrengthAnchor& high = Anchors[i + 1];
+  const double t = double(elo - low.elo) / double(high.elo - low.elo);
+  const double nodes = low.nodes * std::pow(high.nodes / low.nodes, t);
+  const int32_t spread = int32_t(std::lround(low.spreadCp + t * (high.spreadCp - low.spreadCp)));
+  return WeakPlay{uint64_t(nodes), spread > 0 ? WeakLineCount : 1, spread};
+}
+
+bool ThinkIsWeakened(const SearchLimitSet& limits) {
+  return Strength.limited && Strength.elo < StrengthEloMax && !limits.infinite && limits.depth == LastDepth &&
+         limits.nodes == UINT64_MAX && limits.mateMoves == 0 && limits.softMs != NoTimeLimitMs;
+}
+
+void KeepWeakLines(WeakLines& kept, int32_t depth, int32_t lines) {
+  int count = 0;
+  for (int i = 0; i < std::min(lines, int(MultiPvCapacity)); i++) {
+    const MultiPvEntry& entry = MultiPvTable[i];
+    if (entry.line.count == 0 || entry.score <= -InfScore) break;
+    kept.moves[count] = entry.line.moves[0];
+    kept.scores[count] = entry.score;
+    count++;
+  }
+  // A stopped iteration leaves no lines: the last complete ones stay.
+  if (count == 0) return;
+  kept.count = count;
+  kept.depth = depth;
+}
+
+MoveCode PickWeakMove(const WeakLines& kept, int32_t spreadCp) {
+  if (kept.count == 0) return 0;
+  if (kept.scores[0] > MateThreshold || spreadCp <= 0) return kept.moves[0];
+  PickState ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  int chosen = 0;
+  int64_t chosenValue = INT64_MIN;
+  for (int i = 0; i < kept.count; i++) {
+    const int64_t value = int64_t(kept.scores[i]) + int64_t(NextRandom() % uint64_t(spreadCp + 1));
+    if (value > chosenValue) {
+      chosen = i;
+      chosenValue = value;
+    }
+  }
+  return kept.moves[chosen];
+}
+
+int32_t WeakAnswerMs(const SearchLimitSet& limits) { return std::min(limits.softMs / 2, limits.hardMs); }
