@@ -12,17 +12,19 @@ namespace {
 
 // The ratings measured against Stockfish 15.1 (bench/strength_ladder.sh): the node budget and
 // the spread at each, interpolated between them (the budget geometrically). The top entry is
-// full strength; its budget only shapes the curve below it.
+// full strength, which scored about half against Stockfish at 2000 at 10+0.1; its budget only
+// shapes the curve below it. Between 1800 and the top Stockfish's scale climbs steeply: 1800
+// already needs a deep search with little spread.
 struct StrengthAnchor {
   int32_t elo;
   double nodes;
   int32_t spreadCp;
 };
 constexpr StrengthAnchor Anchors[] = {
-    {StrengthEloMin, 150, 260},
-    {1800, 1500, 150},
-    {2200, 15000, 70},
-    {StrengthEloMax, 1500000, 0},
+    {StrengthEloMin, 250, 230},
+    {1400, 600, 190},
+    {1800, 90000, 25},
+    {StrengthEloMax, 1000000, 0},
 };
 
 // The lines a weakened think chooses among.

@@ -10,9 +10,10 @@
 #include "search/state.h"
 
 // The rating scale is that of Stockfish 15.1's UCI_Elo (Tavin at X scores about half against
-// Stockfish at X). At StrengthEloMax the think is not weakened at all.
+// Stockfish at X). StrengthEloMax is Tavin's own full strength on that scale at 10+0.1, where
+// the think is not weakened at all.
 constexpr int32_t StrengthEloMin = 1350;
-constexpr int32_t StrengthEloMax = 2700;
+constexpr int32_t StrengthEloMax = 2000;
 constexpr int32_t StrengthEloDefault = 1800;
 
 struct StrengthSetting {

@@ -93,9 +93,9 @@ TEST_F(Strength, ClockThinkAnswersWithinItsTime) {
     long mostMs;   // the hard limit
   } cases[] = {
       {StrengthEloMin, "go movetime 300", 120, 300},
-      {2000, "go movetime 300", 120, 300},
+      {1800, "go movetime 300", 120, 300},
       {StrengthEloMin, "go wtime 4000 btime 4000 winc 50 binc 50", 60, 450},
-      {2000, "go wtime 60 btime 60", 0, 60},
+      {1800, "go wtime 60 btime 60", 0, 60},
   };
   const std::vector<std::string> moves = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"};
   for (const auto& c : cases) {
