@@ -14,16 +14,17 @@ namespace {
 // the spread at each, interpolated between them (the budget geometrically). The top entry is
 // full strength, which scored about half against Stockfish at 2000 at 10+0.1; its budget only
 // shapes the curve below it. Between 1800 and the top Stockfish's scale climbs steeply: 1800
-// already needs a deep search with little spread.
+// already needs a deep search with little spread. The budgets found at 4+0.04 came out some 45
+// Elo short at 10+0.1, where Stockfish plays a little better: they are raised by that much.
 struct StrengthAnchor {
   int32_t elo;
   double nodes;
   int32_t spreadCp;
 };
 constexpr StrengthAnchor Anchors[] = {
-    {StrengthEloMin, 250, 230},
-    {1400, 600, 190},
-    {1800, 90000, 25},
+    {StrengthEloMin, 500, 215},
+    {1400, 1200, 175},
+    {1800, 150000, 20},
     {StrengthEloMax, 1000000, 0},
 };
 
