@@ -12,9 +12,9 @@ namespace {
 
 // The ratings measured against Stockfish 15.1 (bench/strength_ladder.sh): the node budget and
 // the spread at each, interpolated between them (the budget geometrically). The top entry is
-// full strength, which scored about half against Stockfish at 2000 at 10+0.1; its budget only
-// shapes the curve below it. Between 1800 and the top Stockfish's scale climbs steeply: 1800
-// already needs a deep search with little spread. The budgets found at 4+0.04 came out some 45
+// full strength, which scored 36 % (-102 +- 44 Elo) against Stockfish at 2000 at 10+0.1; its
+// budget only shapes the curve below it. Between 1800 and the top Stockfish's scale climbs
+// steeply: 1800 already needs a deep search with little spread. The budgets found at 4+0.04 came out some 45
 // Elo short at 10+0.1, where Stockfish plays a little better: they are raised by that much.
 struct StrengthAnchor {
   int32_t elo;

@@ -13,7 +13,7 @@
 // Stockfish at X). StrengthEloMax is Tavin's own full strength on that scale at 10+0.1, where
 // the think is not weakened at all.
 constexpr int32_t StrengthEloMin = 1350;
-constexpr int32_t StrengthEloMax = 2000;
+constexpr int32_t StrengthEloMax = 1950;
 constexpr int32_t StrengthEloDefault = 1800;
 
 struct StrengthSetting {
