@@ -14,16 +14,16 @@ namespace {
 // the spread at each, interpolated between them (the budget geometrically). The top entry is
 // full strength, which scored 36 % (-102 +- 44 Elo) against Stockfish at 2000 at 10+0.1; its
 // budget only shapes the curve below it. Between 1800 and the top Stockfish's scale climbs
-// steeply: 1800 already needs a deep search with little spread. The budgets found at 4+0.04 came out some 45
-// Elo short at 10+0.1, where Stockfish plays a little better: they are raised by that much.
+// steeply: 1800 already needs a deep search with little spread. At the bottom the spread counts
+// for more than the budget: fewer wild moves, not more nodes, brought 1400 up to Stockfish's.
 struct StrengthAnchor {
   int32_t elo;
   double nodes;
   int32_t spreadCp;
 };
 constexpr StrengthAnchor Anchors[] = {
-    {StrengthEloMin, 500, 215},
-    {1400, 1200, 175},
+    {StrengthEloMin, 700, 170},
+    {1400, 1500, 130},
     {1800, 150000, 20},
     {StrengthEloMax, 1000000, 0},
 };
