@@ -44,16 +44,8 @@ for rung in "${rungs[@]}"; do
   [[ $rung =~ ^[0-9]+(:[0-9]+)?$ ]] || usage
 done
 
-fastchess=${TAVIN_FASTCHESS:-}
-if [ -z "$fastchess" ] && [ -x "$root/../shared/tools/build-fastchess.sh" ]; then
-  fastchess=$("$root/../shared/tools/build-fastchess.sh")
-fi
-if [ -z "$fastchess" ]; then
-  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
-    [ -x "$candidate" ] && fastchess=$candidate
-  done
-fi
-[ -n "$fastchess" ] && [ -x "$fastchess" ] || { echo "fastchess is not built" >&2; exit 1; }
+# shellcheck source=bench/fastchess.sh
+source "$root/bench/fastchess.sh"
 
 out=${STRENGTH_LADDER_DIR:-$(mktemp -d /tmp/strength_ladder.XXXXXX)}
 mkdir -p "$out"
