@@ -144,6 +144,15 @@ inline std::string MoveAfter(const std::string& out, const std::string& keyword)
   return std::regex_search(out, match, pattern) ? match[1].str() : "";
 }
 
+inline // Every number that follows the word in the text, in order.
+std::vector<long> Numbers(const std::string& out, const std::string& word) {
+  std::vector<long> numbers;
+  const std::regex pattern(word + " (-?\\d+)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::stol((*it)[1].str()));
+  return numbers;
+}
+
 // Reads up to the marker, then on to the end of the marker's line (or the given end).
 inline std::string ReadThrough(EngineProcess& engine, const std::string& marker, const std::string& end = "\n",
                                int timeoutMs = 10000) {

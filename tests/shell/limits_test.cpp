@@ -20,15 +20,6 @@ const std::set<std::string> StartMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3"
                                           "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
                                           "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
 
-// Every number that follows the word in the text, in order.
-std::vector<long> Numbers(const std::string& out, const std::string& word) {
-  std::vector<long> numbers;
-  const std::regex pattern(word + " (-?\\d+)");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    numbers.push_back(std::stol((*it)[1].str()));
-  return numbers;
-}
-
 // The node counts of the iteration reports (not of the summary lines, which depend on the clock).
 std::vector<long> IterationNodes(const std::string& out) {
   std::vector<long> counts;

@@ -20,15 +20,6 @@ const std::string Limited = "setoption name UCI_LimitStrength value true\n";
 
 std::string EloLine(int elo) { return "setoption name UCI_Elo value " + std::to_string(elo) + "\n"; }
 
-// Every number that follows the word in the text, in order.
-std::vector<long> Numbers(const std::string& out, const std::string& word) {
-  std::vector<long> numbers;
-  const std::regex pattern(word + " (-?\\d+)");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    numbers.push_back(std::stol((*it)[1].str()));
-  return numbers;
-}
-
 // Whether the move text is a legal move of the position after the moves from the start.
 bool IsLegalAfter(const std::vector<std::string>& moves, const std::string& text) {
   Board board;
