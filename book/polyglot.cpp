@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -29,9 +28,6 @@ constexpr int WhiteToMoveKeyIndex = 780;
 
 int BookFd = -1;
 uint64_t BookEntryCount = 0;
-uint64_t RandomState = 0;
-
-const char* InfoPrefix() { return UciMode ? "info string " : ""; }
 
 uint64_t BigEndian(const unsigned char* bytes, int size) {
   uint64_t value = 0;
@@ -72,17 +68,6 @@ const char* BookFault(int fd, uint64_t entries) {
     index += stride == 1 ? uint64_t(count) : stride;
   }
   return nullptr;
-}
-
-// The state of a SplitMix64 generator, seeded from the clock at its first use.
-uint64_t NextRandom() {
-  if (RandomState == 0)
-    RandomState = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                  uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (uint64_t(getpid()) << 40);
-  uint64_t z = (RandomState += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
 }
 
 }  // namespace
@@ -213,5 +198,5 @@ MoveCode PickBookMove(const Board& board) {
   if (!OwnBook || BookFd < 0) return 0;
   BookMoveList list;
   ProbeBook(board, list);
-  return ChooseBookMove(list, NextRandom());
+  return ChooseBookMove(list, RandomWord());
 }

@@ -3,8 +3,9 @@
 #include "search/strength.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+
+#include "shell/console.h"
 
 StrengthSetting Strength;
 
@@ -30,18 +31,6 @@ constexpr StrengthAnchor Anchors[] = {
 
 // The lines a weakened think chooses among.
 constexpr int32_t WeakLineCount = 4;
-
-// A 64-bit generator (splitmix64) whose state takes in the clock at every pick, so that two
-// games from the same start differ.
-uint64_t PickState = 0;
-
-uint64_t NextRandom() {
-  PickState += 0x9E3779B97F4A7C15ull;
-  uint64_t z = PickState;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 }  // namespace
 
@@ -81,11 +70,10 @@ void KeepWeakLines(WeakLines& kept, int32_t depth, int32_t lines) {
 MoveCode PickWeakMove(const WeakLines& kept, int32_t spreadCp) {
   if (kept.count == 0) return 0;
   if (kept.scores[0] > MateThreshold || spreadCp <= 0) return kept.moves[0];
-  PickState ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
   int chosen = 0;
   int64_t chosenValue = INT64_MIN;
   for (int i = 0; i < kept.count; i++) {
-    const int64_t value = int64_t(kept.scores[i]) + int64_t(NextRandom() % uint64_t(spreadCp + 1));
+    const int64_t value = int64_t(kept.scores[i]) + int64_t(RandomWord() % uint64_t(spreadCp + 1));
     if (value > chosenValue) {
       chosen = i;
       chosenValue = value;

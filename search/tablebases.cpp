@@ -33,8 +33,6 @@ namespace {
 int32_t ProbeLimit = 7;
 bool Rule50 = true;
 
-const char* InfoPrefix() { return UciMode ? "info string " : ""; }
-
 void SetProbePieces() { TbProbePieces = std::min(TbLargest, ProbeLimit); }
 
 bool Refused(const char* option) {

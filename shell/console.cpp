@@ -88,6 +88,19 @@ int32_t NowMs() {
   return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+uint64_t RandomWord() {
+  static uint64_t state = 0;
+  if (state == 0)
+    state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+            uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (uint64_t(getpid()) << 40);
+  uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+const char* InfoPrefix() { return UciMode ? "info string " : ""; }
+
 bool MatchCommand(const char* line, const char* keyword, int minLength) {
   int length = 0;
   while (line[length] != '\0' && line[length] != ' ') {

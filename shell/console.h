@@ -31,6 +31,13 @@ void SetHighlight(bool on);
 // Milliseconds of wall time since the process started.
 int32_t NowMs();
 
+// A random 64-bit word (SplitMix64), seeded at the first draw from the clocks and the process id,
+// so that every run draws other numbers.
+uint64_t RandomWord();
+
+// "info string " under UCI, else nothing: the start of a message line that is no protocol reply.
+const char* InfoPrefix();
+
 // True when the line's first word is a prefix of the keyword at least minLength long.
 bool MatchCommand(const char* line, const char* keyword, int minLength);
 

@@ -38,8 +38,6 @@ bool SameName(std::string_view given, std::string_view wanted) {
                     [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
 }
 
-const char* InfoPrefix() { return UciMode ? "info string " : ""; }
-
 }  // namespace
 
 const OptionEntry Options[] = {
