@@ -9,7 +9,8 @@ command -v git > /dev/null && git -C "$source_dir" rev-parse --git-dir > /dev/nu
 clone=$(mktemp -d)
 trap 'rm -rf "$clone"' EXIT
 git clone -q "$source_dir" "$clone/tavin"
-make -s -C "$clone/tavin" EXE=Tavin-test > "$clone/build.log" 2>&1 || { tail -20 "$clone/build.log"; exit 1; }
+# Two build jobs, the processors that ctest gives the test.
+make -s -C "$clone/tavin" EXE=Tavin-test JOBS=2 > "$clone/build.log" 2>&1 || { tail -20 "$clone/build.log"; exit 1; }
 test -x "$clone/tavin/Tavin-test" || { echo "no Tavin-test beside the Makefile"; exit 1; }
 last=$("$clone/tavin/Tavin-test" bench < /dev/null | tail -1)
 [[ "$last" =~ ^3899329\ nodes\ [0-9]+\ nps$ ]] || { echo "bench ends with: $last"; exit 1; }

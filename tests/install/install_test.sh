@@ -6,8 +6,9 @@ build_dir=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-# The installed binary is the profile-guided one, built here in a folder of the test's build.
-make -s -C "$source_dir" install PROFILE_BUILD="$build_dir/profile-install" PREFIX=/opt/tavin \
+# The installed binary is the profile-guided one, built here in a folder of the test's build, with
+# the two processors that ctest gives the test: more would slow the timed games running beside it.
+make -s -C "$source_dir" install JOBS=2 PROFILE_BUILD="$build_dir/profile-install" PREFIX=/opt/tavin \
   DESTDIR="$stage" > /dev/null
 test -x "$stage/opt/tavin/bin/tavin" || { echo "binary not installed"; exit 1; }
 test -f "$stage/opt/tavin/share/man/man6/tavin.6" || { echo "manual page not installed"; exit 1; }
