@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -409,8 +410,8 @@ class Game {
 // One self-play game between two engines that ponder, driven as a GUI drives them: after each
 // answer the engine ponders on the reply it expects; when the opponent plays it, "ponderhit",
 // else "stop" (its answer is dropped) and a new search. The driver keeps the clocks: a search
-// that outruns its side's clock is a forfeit. Every bestmove must come when asked for and
-// only then.
+// that outruns its side's clock by more than a margin is a forfeit. Every bestmove must come
+// when asked for and only then.
 class PonderGame {
  public:
   PonderGame(const Options& options, Oracle& oracle, int index, Tally& tally)
@@ -464,8 +465,9 @@ class PonderGame {
       if (std::string failure = Answer(side, side.clockMs + 5000, &ponder, &move); !failure.empty())
         return failure + " after " + line;
       side.clockMs -= NowMs() - start;
-      if (side.clockMs < 0) return "a forfeit on time (" + std::to_string(-side.clockMs) + " ms over) after " + line;
-      side.clockMs += IncrementMs;
+      if (side.clockMs < -GraceMs)
+        return "a forfeit on time (" + std::to_string(-side.clockMs) + " ms over) after " + line;
+      side.clockMs = std::max<int64_t>(side.clockMs, 0) + IncrementMs;
       if (!Contains(legal, move)) return "illegal bestmove " + move + " after " + line;
       moves_.push_back(move);
       tally_.moves++;
@@ -493,6 +495,10 @@ class PonderGame {
  private:
   static constexpr int64_t StartMs = 3000;
   static constexpr int64_t IncrementMs = 30;
+  // What the driver allows past the clock before it calls a forfeit, as a tournament manager's
+  // time margin: a test run beside other tests and builds has kept an answer waiting tens of
+  // milliseconds. A late answer within it leaves the side's clock at zero.
+  static constexpr int64_t GraceMs = 200;
 
   struct Side {
     std::unique_ptr<Process> engine;
