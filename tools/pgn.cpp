@@ -314,7 +314,7 @@ struct PgnLines {
   size_t column = 0;
 
   void Token(std::string_view token) {
-    if (column > 0 && column + 1 + token.size() > PgnLineWidth) {
+    if (column > 0 && (column + 1 + token.size() > PgnLineWidth || LineOpensLikeATag())) {
       out += '\n';
       column = 0;
     } else if (column > 0) {
@@ -324,6 +324,14 @@ struct PgnLines {
     out += token;
     const size_t newline = token.rfind('\n');
     column = newline == std::string_view::npos ? column + token.size() : token.size() - newline - 1;
+  }
+  // The line being written began inside a comment or variation of several lines with a "[": what
+  // went after it on that line could make it read as a tag pair, which starts the next game.
+  bool LineOpensLikeATag() const {
+    size_t at = out.rfind('\n');
+    at = at == std::string::npos ? 0 : at + 1;
+    while (at < out.size() && IsBlank(out[at])) at++;
+    return at < out.size() && out[at] == '[';
   }
   // A comment in braces, which cannot hold a closing brace: a text with one is written as a comment
   // up to each closing brace, which then closes it, and a comment for the rest.

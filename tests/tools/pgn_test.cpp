@@ -203,9 +203,12 @@ TEST_F(PgnTest, WrittenGamesReadBackTheSame) {
       "Ra6+ Kc5 37. Ke1 Nf4 38. g3 Nxh3 39. Kd2 Kb5 40. Rd6 Kc5 41. Ra6 Nf2 42. g4 Bd3 43. Re6 1-0\n"
       "[Variant \"Chess960\"]\n[FEN \"5k1r/5p2/8/8/8/8/5P2/5K1R w Hh - 0 1\"]\n\n1. O-O O-O 2. Kh1 *\n"
       "[SetUp \"1\"]\n[FEN \"4k3/1P4P1/8/8/8/8/4K3/R6R w - - 0 1\"]\n\n1. b8Q+ Kd7 2. g8=Q Kc6 3. Rad1 *\n"
-      "[Event \"broken\"]\n\n1. e4 e5 2. Ke3 {a brace } ; and a line\n3. Nf3 0-1\n";
+      "[Event \"broken\"]\n\n1. e4 e5 2. Ke3 {a brace } ; and a line\n3. Nf3 0-1\n"
+      // a comment's second line opens as a tag pair would: what follows it on that line in the
+      // written text must not close one
+      "[Event \"tag-like\"]\n\n1. d4 {open\n[Name \"x} ; y\n{z \"]\nw} *\n";
   const std::vector<PgnGame> games = ReadPgn(text);
-  ASSERT_EQ(games.size(), 4u);
+  ASSERT_EQ(games.size(), 5u);
   for (size_t i = 0; i < games.size(); i++) {
     SCOPED_TRACE(i);
     const std::string written = WritePgn(games[i]);
