@@ -251,15 +251,15 @@ std::string CheckPosition(const uint8_t* data, size_t size) {
   // A shallow search from an empty table; its line must be playable. With more pieces than a
   // game has, or a few dozen queens and pawns on their last ranks, the capture search alone can
   // run for minutes (a real search is held by its clock), so it gets a node budget instead.
-  if (std::popcount(Occupancy(Position)) > 32) return {};
+  // Only from a possible start, as every way into the engine refuses the others: from two kings
+  // of a colour, a take-back can leave the king square on the other king, and a check kept from
+  // before it then stands on no line to the king.
+  if (!FromLegalStart || std::popcount(Occupancy(Position)) > 32) return {};
   ResizeHashTables(1);
   Limits.nodes = 200000;
   const SearchResult result = SearchFixedDepth(Position, 1);
   Limits = SearchLimitSet{};
   if (result.line.count < 0 || result.line.count > PvCapacity) return "a line of impossible length";
-  // From an impossible start (two kings of a colour, say) a take-back can leave the king square
-  // on the other king, so the line is only held to the rules of a real game.
-  if (!FromLegalStart) return {};
   Scratch = Position;
   for (int i = 0; i < result.line.count; ++i) {
     const MoveCode move = result.line.moves[i];
