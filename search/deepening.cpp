@@ -48,16 +48,20 @@ void BeginSearchRun(int mode) {
 
 }  // namespace
 
-DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int depthOffset) {
+DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine& line) {
   const bool mainThread = ThreadIndex == 0;
   DeepeningResult result{0, 0, false, 0, 0, false};
   int alpha = -InfScore;
   int beta = InfScore;
+  bool again = false;
   ClearMultiPvTable();
   for (int depth = 1; depth <= plan.lastDepth; depth++) {
+    // A helper goes on to a depth that its pattern does not skip; a window that failed is
+    // searched again at its own depth.
+    if (!mainThread && !again) depth = HelperDepth(depth, plan.lastDepth);
     // The option may change during the search: an iteration keeps the count it began with.
     const int lines = plan.lines > 0 ? plan.lines : int(MultiPV);
-    const int score = SearchRoot(position, alpha, beta, std::min(depth + depthOffset, LastDepth), lines);
+    const int score = SearchRoot(position, alpha, beta, depth, lines);
     if (StopRequest != StopNone) break;
     // Several lines are searched until each score is exact, wherever it falls.
     if (lines > 1) {
@@ -66,25 +70,30 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
     }
     const bool raised = score > alpha;
     const bool inWindow = NextWindow(score, alpha, beta);
-    if (!mainThread) {
-      if (!inWindow) depth--;
-      continue;
-    }
-
+    again = !inWindow;
     if (raised) {
-      BestPv = PvTable[0];
+      line = PvTable[0];
       result.lineDepth = depth;
       result.lineScore = score;
       result.lineBound = !inWindow;
     }
     if (inWindow) result.score = score;
-    result.move = BestPv.count > 0 ? BestPv.moves[0] : 0;
+    result.move = line.count > 0 ? line.moves[0] : 0;
     result.completed = true;
+    const bool mateFound = raised && MateWithin(score, Limits.mateMoves);
+    if (!mainThread) {
+      if ((inWindow && depth == plan.lastDepth) || mateFound) {
+        HelperReachedTheEnd();
+        break;
+      }
+      if (!inWindow) depth--;
+      continue;
+    }
+
     // The soft limit is not in force while the search still ponders. Past it the next iteration
     // finds the stop at once.
     if (inWindow && !Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.softMs)
       StopRequest = StopMoveNow;
-    const bool mateFound = raised && MateWithin(score, Limits.mateMoves);
     const IterationInfo info{position, depth, score, inWindow ? "" : raised ? "!" : "?", inWindow};
     const bool done = plan.afterIteration != nullptr && plan.afterIteration(info, plan.context);
     if (!inWindow) depth--;
@@ -98,9 +107,15 @@ DeepeningResult RunSearch(const Board& position, const DeepeningPlan& plan) {
   if (plan.echo) PrintPositionEcho(position);
   // Before the helpers wake: they search the root moves that this leaves.
   RankRootMoves(position);
-  const ParallelRun run(position);
-  const DeepeningResult result = Deepen(position, plan, 0);
+  const ParallelRun run(position, plan);
+  DeepeningResult result = Deepen(position, plan, BestPv);
   if (plan.finish != nullptr) plan.finish(position, result, plan.context);
+  else {
+    TakeBestThreadLine(result);
+    // A helper that completed the last depth ended the search as the main thread's own last
+    // iteration would have.
+    if (StoppedAtHelpersEnd() && !Limits.nodesReached) StopRequest = StopNone;
+  }
   return result;
 }
 

@@ -47,14 +47,19 @@ struct DeepeningPlan {
 
 // A driver's search of the position: starts the run (its mode, no stop request, counters at 0,
 // the start time, cleared killers and history, no main line yet), echoes the position when the
-// plan says so, wakes the helper threads, deepens, finishes, and stops the helpers.
+// plan says so, wakes the helper threads, deepens, finishes, and stops the helpers. Without a
+// finish the result is the best thread's (TakeBestThreadLine); a finish takes it itself, once it
+// has waited for its answer.
 DeepeningResult RunSearch(const Board& position, const DeepeningPlan& plan);
 
-// The loop itself, on any thread: iterations 1 to the plan's last depth, each searched depthOffset
-// plies deeper (a helper's stagger), until a stop, a mate within Limits.mateMoves, the soft time
-// limit after an iteration inside its window (not while pondering), or the driver's word. Only
-// the main thread keeps the main line (BestPv), reports and looks at the limits.
-DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int depthOffset);
+// The loop itself, on any thread: iterations up to the plan's last depth, until a stop, a mate
+// within Limits.mateMoves, the soft time limit after an iteration inside its window (not while
+// pondering), or the driver's word. The main thread searches every depth from 1, reports and
+// looks at the limits; a helper thread searches the depths that its pattern leaves (HelperDepth),
+// and when it completes the last depth or finds the mate asked for, it tells the
+// main thread so. Each thread keeps the main line of its last completed iteration in line (the
+// main thread's is BestPv).
+DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine& line);
 
 struct SearchResult {
   int32_t score;

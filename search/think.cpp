@@ -78,6 +78,7 @@ void WaitForAnswer() {
 // limit and obeys "stop", "?" and "quit" meanwhile).
 void WaitOutWeakThink() {
   const int32_t answerMs = WeakAnswerMs(Limits);
+  StopHelpers();
   StopRequest = StopNone;
   Limits.nodes = UINT64_MAX;
   while (StopRequest == StopNone && NowMs() - SearchStartTicks - Limits.budgetStartMs < answerMs) {
@@ -107,26 +108,34 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
   // A search that ran out of depth, mates or nodes still answers only when told to. (Outside
   // UCI only the pondering waits: "go infinite" typed there is a long think.)
   const bool waits = Limits.pondering || (UciMode && Limits.infinite);
-  if (waits && StopRequest == StopMoveNow && Limits.nodesReached) StopRequest = StopNone;
+  if (waits && StopRequest == StopMoveNow && Limits.nodesReached) {
+    StopHelpers();
+    StopRequest = StopNone;
+  }
   if (waits && StopRequest == StopNone) WaitForAnswer();
   // Not after "stop" or "?", nor past the time: only a search that its budget or its depth ended.
   if (think.weakened && !think.pondered && (StopRequest == StopNone || Limits.nodesReached)) WaitOutWeakThink();
   if (StopRequest == StopAbort) return;
   StopRequest = StopMoveNow;
 
-  MoveCode bestMove = result.move;
+  // The move, the line and the last report are the best thread's; a weakened think keeps the
+  // main thread's lines. In xboard a helper's line is shown as the last thinking line.
+  DeepeningResult chosen = result;
+  if (!think.weakened && TakeBestThreadLine(chosen) && !UciMode)
+    PrintReport(position, chosen.lineDepth, chosen.lineScore, chosen.lineBound ? "!" : "");
+  MoveCode bestMove = chosen.move;
   if (think.weakened && think.kept.count > 0) bestMove = PickWeakMove(think.kept, think.weak.spreadCp);
-  if (bestMove == 0 && !result.completed) bestMove = FallbackMove(position);
+  if (bestMove == 0 && !chosen.completed) bestMove = FallbackMove(position);
   if (bestMove == 0 && !HasLegalMove(position)) {
     // No move to play: a UCI front end still needs its answer, the null move.
     if (UciMode) {
-      PrintFinalUciReport(position, result, 0);
+      PrintFinalUciReport(position, chosen, 0);
       Emit("\nbestmove 0000\n");
     }
     return;
   }
   if (bestMove == 0) bestMove = FallbackMove(position);
-  if (UciMode) PrintFinalUciReport(position, result, bestMove);
+  if (UciMode) PrintFinalUciReport(position, chosen, bestMove);
   ExpectedReplyMove = PonderOption ? ExpectedReply(position, bestMove) : 0;
   PrintBestMove(bestMove, ExpectedReplyMove);
   PlayGameMove(game, bestMove);

@@ -20,11 +20,17 @@ int32_t ThreadCount = 1;
 
 namespace {
 
-struct Helper {
+// A helper's record, on cache lines of its own: its counters are written as it searches, and no
+// other thread's writes may pull them away from its core.
+struct alignas(64) Helper {
   std::thread thread;
   // The helper's node count as of its last publication.
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> tbHits{0};
+  // Its deepening of the last run and that run's main line: read by the main thread once the
+  // helper is idle.
+  DeepeningResult result{};
+  PvLine line{};
 };
 
 // The pool, changed by the main thread only and only between searches. The mutex guards the
@@ -39,20 +45,27 @@ uint64_t PawnClearNumber = 0;
 int32_t BusyHelpers = 0;
 bool ExitHelpers = false;
 Board RootPosition;
+DeepeningPlan HelperPlan;
 bool AtExitRegistered = false;
+
+// Whether a helper of the running search has reached its end.
+std::atomic<bool> HelperEnded{false};
+// Main thread: the poll stopped the running search at a helper's end.
+bool StoppedAtEnd = false;
 
 // Main-thread state of the option.
 bool SearchRunning = false;
 int32_t PendingThreadCount = 0;
 
-// The helper runs the drivers' iterative deepening to the last depth; odd helpers search one ply
-// deeper than the even ones so that the threads do not walk the same tree in step.
-void HelperSearch(const Board& position) {
+// The helper deepens on its own, from its own first depth, and leaves its last completed line.
+void HelperSearch(const Board& position, const DeepeningPlan& plan) {
   NodeCount = 0;
   QNodeCount = 0;
   TbHitCount = 0;
   ClearHistory();
-  Deepen(position, DeepeningPlan{}, ThreadIndex & 1);
+  Helper& helper = Helpers[ThreadIndex - 1];
+  helper.line.count = 0;
+  helper.result = Deepen(position, plan, helper.line);
   PublishNodes();
 }
 
@@ -67,6 +80,7 @@ void HelperMain(int32_t index, int32_t pawnCount) {
     pawnsCleared = PawnClearNumber;
   }
   Board position;
+  DeepeningPlan plan;
   for (;;) {
     uint64_t clears = 0;
     {
@@ -75,18 +89,34 @@ void HelperMain(int32_t index, int32_t pawnCount) {
       if (ExitHelpers) break;
       seen = RunNumber;
       position = RootPosition;
+      plan = HelperPlan;
       clears = PawnClearNumber;
     }
     if (pawnsCleared != clears) {
       ClearPawnTable();
       pawnsCleared = clears;
     }
-    HelperSearch(position);
+    HelperSearch(position, plan);
     std::lock_guard<std::mutex> lock(PoolMutex);
     if (--BusyHelpers == 0) HelpersIdle.notify_all();
   }
   FreePawnTable();
 }
+
+}  // namespace
+
+void StopHelpers() {
+  if (HelperCount == 0) return;
+  const int32_t kept = StopRequest;
+  if (kept == StopNone) StopRequest = StopMoveNow;
+  {
+    std::unique_lock<std::mutex> lock(PoolMutex);
+    HelpersIdle.wait(lock, [] { return BusyHelpers == 0; });
+  }
+  StopRequest = kept;
+}
+
+namespace {
 
 // Ends every helper; a helper still searching (a "quit" during a search) is stopped first.
 void EndHelpers() {
@@ -174,12 +204,16 @@ void PublishNodes() {
   helper.tbHits.store(TbHitCount, std::memory_order_relaxed);
 }
 
-ParallelRun::ParallelRun(const Board& position) {
+ParallelRun::ParallelRun(const Board& position, const DeepeningPlan& plan) {
   SearchRunning = true;
   if (HelperCount == 0) return;
+  HelperEnded.store(false, std::memory_order_relaxed);
+  StoppedAtEnd = false;
   {
     std::lock_guard<std::mutex> lock(PoolMutex);
     RootPosition = position;
+    HelperPlan = DeepeningPlan{};
+    HelperPlan.lastDepth = plan.lastDepth;
     for (int32_t i = 0; i < HelperCount; i++) {
       Helpers[i].nodes.store(0, std::memory_order_relaxed);
       Helpers[i].tbHits.store(0, std::memory_order_relaxed);
@@ -191,19 +225,102 @@ ParallelRun::ParallelRun(const Board& position) {
 }
 
 ParallelRun::~ParallelRun() {
-  if (HelperCount > 0) {
-    // The helpers unwind on any stop request; the driver's own request is given back after.
-    const int32_t kept = StopRequest;
-    if (kept == StopNone) StopRequest = StopMoveNow;
-    {
-      std::unique_lock<std::mutex> lock(PoolMutex);
-      HelpersIdle.wait(lock, [] { return BusyHelpers == 0; });
-    }
-    StopRequest = kept;
-  }
+  StopHelpers();
   SearchRunning = false;
   if (PendingThreadCount != 0) {
     SetThreadCount(PendingThreadCount);
     PendingThreadCount = 0;
   }
+}
+
+namespace {
+
+// Each helper skips the depths of its own pattern: blocks of a size (1 to 4 plies) skipped in
+// turn with blocks searched, each helper of a size at its own phase, so that at any time the
+// threads spread over several depths and none walks the tree in step with the main thread.
+// Measured against helpers that skip a depth which enough threads search already, or that all
+// search every depth (odd ones one ply deeper), these reach a fixed depth soonest.
+constexpr int32_t PatternCount = 20;
+constexpr int32_t SkipSize[PatternCount] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int32_t SkipPhase[PatternCount] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool SkippedDepth(int32_t depth) {
+  const int32_t i = (ThreadIndex - 1) % PatternCount;
+  return (depth + SkipPhase[i]) / SkipSize[i] % 2 != 0;
+}
+
+}  // namespace
+
+int32_t HelperDepth(int32_t depth, int32_t lastDepth) {
+  while (depth < lastDepth && SkippedDepth(depth)) depth++;
+  return depth;
+}
+
+void HelperReachedTheEnd() { HelperEnded.store(true, std::memory_order_relaxed); }
+void StopAtHelpersEnd() {
+  if (HelperCount == 0 || !HelperEnded.load(std::memory_order_relaxed)) return;
+  StopRequest = StopMoveNow;
+  StoppedAtEnd = true;
+}
+
+bool StoppedAtHelpersEnd() { return StoppedAtEnd; }
+
+int32_t VoteBestLine(const ThreadLine* lines, int32_t count) {
+  // Each line's weight: its depth times its score above the lowest, plus this floor, so that the
+  // lowest line still counts by its depth.
+  constexpr int64_t VoteFloor = 14;
+  const auto counted = [&](int32_t i) { return lines[i].depth > 0 && lines[i].line->count > 0; };
+  const auto first = [&](int32_t i) { return lines[i].line->moves[0]; };
+  int32_t lowest = InfScore;
+  for (int32_t i = 0; i < count; i++)
+    if (counted(i)) lowest = std::min(lowest, lines[i].score);
+  MoveCode moves[MaxThreads];
+  int64_t votes[MaxThreads];
+  int32_t kinds = 0;
+  const auto voteOf = [&](MoveCode move) -> int64_t& {
+    for (int32_t k = 0; k < kinds; k++)
+      if (moves[k] == move) return votes[k];
+    moves[kinds] = move;
+    votes[kinds] = 0;
+    return votes[kinds++];
+  };
+  for (int32_t i = 0; i < count; i++)
+    if (counted(i)) voteOf(first(i)) += (int64_t(lines[i].score) - lowest + VoteFloor) * lines[i].depth;
+  int32_t best = -1;
+  for (int32_t i = 0; i < count; i++) {
+    if (!counted(i)) continue;
+    if (best < 0) {
+      best = i;
+      continue;
+    }
+    const ThreadLine& line = lines[i];
+    const ThreadLine& held = lines[best];
+    bool better;
+    if (held.score > MateThreshold) better = line.score > held.score;
+    else if (line.score > MateThreshold) better = true;
+    else {
+      const int64_t mine = voteOf(first(i));
+      const int64_t theirs = voteOf(first(best));
+      better = mine > theirs || (first(i) == first(best) && line.depth > held.depth);
+    }
+    if (better) best = i;
+  }
+  return best;
+}
+
+bool TakeBestThreadLine(DeepeningResult& result) {
+  if (HelperCount == 0) return false;
+  StopHelpers();
+  if (MultiPV > 1) return false;
+  ThreadLine lines[MaxThreads];
+  lines[0] = {result.completed ? result.lineDepth : 0, result.lineScore, &BestPv};
+  for (int32_t i = 0; i < HelperCount; i++) {
+    const Helper& helper = Helpers[i];
+    lines[i + 1] = {helper.result.completed ? helper.result.lineDepth : 0, helper.result.lineScore, &helper.line};
+  }
+  const int32_t best = VoteBestLine(lines, HelperCount + 1);
+  if (best <= 0) return false;
+  result = Helpers[best - 1].result;
+  BestPv = Helpers[best - 1].line;
+  return true;
 }

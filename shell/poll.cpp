@@ -148,6 +148,10 @@ void PollInput() {
     Limits.nodesReached = 1;
     StopRequest = StopMoveNow;
   }
+  // A helper that completed the last depth, or found the mate asked for, ends a search that
+  // answers at once (a pondering or an infinite search waits for its word as before).
+  if ((SearchMode == ModeFixedDepth || SearchMode == ModeThink) && !Limits.pondering && !(UciMode && Limits.infinite))
+    StopAtHelpersEnd();
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   // No time limit is in force while the search ponders; the budget counts from budgetStartMs.
   if (SearchMode != ModeAnalyze && !Limits.pondering &&

@@ -1,7 +1,9 @@
-// Small helpers shared by the search tests: positions from FEN and moves from coordinate text.
+// Small helpers shared by the search tests: positions from FEN, moves from coordinate text, and a
+// quiet standard input for thinks that poll.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "shell/console.h"
 
 inline Board FromFen(const char* fen) {
   Board board;
@@ -35,3 +38,32 @@ inline std::string MoveText(MoveCode move) {
   char buffer[MoveTextSize];
   return move ? MoveToText(move, buffer) : "none";
 }
+
+// For a think that polls: standard input is an open pipe with nothing in it, so the poll finds
+// no line (and no end of input, which would end the process as "quit" does).
+class QuietInput {
+ public:
+  QuietInput() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    saved_ = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    writeEnd_ = ends[1];
+    savedPipe_ = InputIsPipe;
+    InputIsPipe = 1;
+  }
+  ~QuietInput() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(writeEnd_);
+    InputIsPipe = savedPipe_;
+  }
+  bool Ready() const { return saved_ >= 0; }
+
+ private:
+  int saved_ = -1;
+  int writeEnd_ = -1;
+  int savedPipe_ = 0;
+};

@@ -1,6 +1,7 @@
-// The parallel search: helpers that find the same answers, node counts over every thread, one
-// thread that is still the same search, the Threads option's range, and hash moves from a table
-// that other threads write, and searches that allocate nothing once they have started.
+// The parallel search: helpers that find the same answers, the vote for the best thread's line,
+// the move, the line and the ponder move of a threaded think, node counts over every thread, one
+// thread that is still the same search, the Threads option's range, hash moves from a table that
+// other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -11,12 +12,14 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "helpers.h"
 #include "search/deepening.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "shell/console.h"
@@ -85,6 +88,90 @@ TEST_F(ParallelSearchTest, HelpersFindTheSameMatesAndTheirNodesCount) {
   const SearchResult result = FreshSearch(MiddleGame, 6);
   EXPECT_GT(SearchNodes(), result.nodes + result.qnodes);
   EXPECT_EQ(StopRequest, StopNone) << "the helpers' stop is not left behind";
+}
+
+// The vote between the threads' lines: the main thread's (the first) unless another adds
+// something, a mate wherever it was found, the shortest mate, and more votes for a move.
+TEST(BestThreadVote, WeighsDepthScoreAndMates) {
+  constexpr int32_t Mate = MateScore;
+  struct Line {
+    int32_t depth;
+    int32_t score;
+    int move;  // 0 or 1: which of two moves the line starts with
+  };
+  const struct {
+    const char* what;
+    std::vector<Line> lines;
+    int32_t chosen;
+  } cases[] = {
+      {"helpers that agree leave the main thread's line", {{10, 20, 0}, {10, 25, 0}, {9, 40, 0}}, 0},
+      {"the same move searched deeper", {{10, 20, 0}, {11, 15, 0}}, 1},
+      {"another move with more votes, its deepest line", {{10, 20, 0}, {10, 60, 1}, {11, 55, 1}}, 2},
+      {"a deeper main line keeps its move against an equal score", {{12, 30, 0}, {11, 30, 1}}, 0},
+      {"a mate found by a helper at a lower depth", {{10, 300, 0}, {9, Mate - 5, 1}}, 1},
+      {"the shortest mate", {{10, Mate - 7, 0}, {10, Mate - 3, 1}, {11, Mate - 5, 0}}, 1},
+      {"the main thread's mate against more votes", {{8, Mate - 9, 0}, {12, 500, 1}, {12, 500, 1}}, 0},
+      {"the main thread completed nothing", {{0, 0, 0}, {5, 10, 1}}, 1},
+      {"no thread completed anything", {{0, 0, 0}, {0, 0, 1}}, -1},
+  };
+  const Board board = FromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  const MoveCode moves[2] = {LegalMove(board, "e2e4"), LegalMove(board, "e1d2")};
+  for (const auto& c : cases) {
+    std::vector<PvLine> pvs(c.lines.size());
+    std::vector<ThreadLine> lines;
+    for (size_t i = 0; i < c.lines.size(); i++) {
+      pvs[i].moves[0] = moves[c.lines[i].move];
+      pvs[i].count = c.lines[i].depth > 0 ? 1 : 0;
+      lines.push_back({c.lines[i].depth, c.lines[i].score, &pvs[i]});
+    }
+    EXPECT_EQ(VoteBestLine(lines.data(), int32_t(lines.size())), c.chosen) << c.what;
+  }
+}
+
+// A threaded think of a mate position plays the mate whichever thread found it; its last report
+// shows the mate with a main line that starts with the move played, and the ponder move is a
+// legal reply to it.
+TEST_F(ParallelSearchTest, ThreadedThinkPlaysTheMateWithItsLineAndPonderMove) {
+  QuietInput input;
+  ASSERT_TRUE(input.Ready());
+  const struct {
+    const char* fen;
+    const char* move;
+    const char* score;
+  } cases[] = {
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", "score mate 2"},
+      {"r2rb1k1/pp1q1p1p/2n1p1p1/2bp4/5P2/PP1BPR1Q/1BPN2PP/R5K1 w - - 0 1", "h3h7", "score mate 4"},
+      {"3q1rk1/p4pp1/2pb3p/3p4/6Pr/1PNQ4/P1PB1PP1/4RRK1 b - - 0 1", "d6h2", "score mate 5"},
+  };
+  const int savedPonder = PonderOption;
+  PonderOption = 1;
+  for (int threads : {2, 4, 8}) {
+    SetThreadCount(threads);
+    for (const auto& c : cases) {
+      ASSERT_TRUE(ResizeHashTables(16));
+      Board game = FromFen(c.fen);
+      Limits.depth = 8;
+      testing::internal::CaptureStdout();
+      Think(game);
+      const std::string text = testing::internal::GetCapturedStdout();
+      ASSERT_EQ(game.undoCount, 1) << text;
+      EXPECT_EQ(MoveText(game.undo[0].move), c.move) << threads << " threads\n" << text;
+      const size_t last = text.rfind("info depth ");
+      ASSERT_NE(last, std::string::npos) << text;
+      const std::string report = text.substr(last, text.find('\n', last) - last);
+      EXPECT_NE(report.find(c.score), std::string::npos) << report;
+      EXPECT_NE(report.find(std::string(" pv ") + c.move), std::string::npos) << report;
+      const std::string answer = std::string("bestmove ") + c.move + " ponder ";
+      const size_t ponder = text.find(answer);
+      ASSERT_NE(ponder, std::string::npos) << text;
+      const size_t from = ponder + answer.size();
+      const std::string reply = text.substr(from, text.find('\n', from) - from);
+      EXPECT_NE(ExpectedReplyMove, 0u);
+      EXPECT_EQ(MoveText(ExpectedReplyMove), reply);
+      EXPECT_TRUE(IsLegalMove(game, ExpectedReplyMove)) << reply;
+    }
+  }
+  PonderOption = savedPonder;
 }
 
 // After helpers have searched and gone, one thread walks exactly the tree it walked before.

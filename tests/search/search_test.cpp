@@ -269,35 +269,6 @@ TEST_F(SearchTest, ThinkWithNoTimeStillPlaysAMove) {
   EXPECT_LT(NodeCount + QNodeCount, 1024u);
 }
 
-// For a think that polls: standard input is an open pipe with nothing in it, so the poll finds
-// no line (and no end of input, which would end the process as "quit" does).
-class QuietInput {
- public:
-  QuietInput() {
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    saved_ = dup(STDIN_FILENO);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
-    writeEnd_ = ends[1];
-    savedPipe_ = InputIsPipe;
-    InputIsPipe = 1;
-  }
-  ~QuietInput() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDIN_FILENO);
-    close(saved_);
-    close(writeEnd_);
-    InputIsPipe = savedPipe_;
-  }
-  bool Ready() const { return saved_ >= 0; }
-
- private:
-  int saved_ = -1;
-  int writeEnd_ = -1;
-  int savedPipe_ = 0;
-};
-
 // A node budget stops the think at the count, give or take the few nodes on the way back up:
 // not at the poll's cadence of 1024.
 TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
