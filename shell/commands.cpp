@@ -1,10 +1,6 @@
 // The command loop: prompt, move input and the ordered command table.
 #include "shell/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
@@ -217,19 +213,4 @@ void HelpCommand(const char*) {
        "  xboard, uci     speak the xboard or the UCI protocol\n"
        "  help            this list\n"
        "  quit            end the program\n");
-}
-
-FILE* OpenRegularFile(const char* name) {
-  // Opened without waiting, since opening a pipe with no writer would block.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "r");
-  if (!file) close(fd);
-  return file;
 }

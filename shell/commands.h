@@ -91,7 +91,3 @@ void PerftCommand(const char* line);
 // line and "Nodes searched: N" ("go perft N").
 void CountPerft(int depth, bool uciForm);
 void HelpCommand(const char* line);
-
-// Opens a file for the file commands: only a regular file is read (a directory, a device or a
-// pipe could never end), else nullptr.
-FILE* OpenRegularFile(const char* name);

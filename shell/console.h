@@ -21,6 +21,10 @@ void CloseLog();
 // Prints to standard output, copies to the log and flushes.
 void Emit(const char* text);
 void EmitF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where Emit writes (the log takes everything in any case): standard output, standard error, or
+// nowhere (the start-up of a run whose standard output carries only its results).
+enum ConsoleTarget : int { ConsoleToOutput = 0, ConsoleToError = 1, ConsoleToNowhere = 2 };
+void SetConsoleTarget(ConsoleTarget target);
 // Writes to the log only (nothing on the console).
 void LogOnlyF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogRaw(const char* text, size_t length);

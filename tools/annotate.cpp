@@ -2,14 +2,7 @@
 // progress line and the interruption.
 #include "tools/annotate.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +11,7 @@
 
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "platform/platform.h"
 #include "search/deepening.h"
 #include "search/state.h"
 #include "search/tablebases.h"
@@ -50,9 +44,9 @@ constexpr uint64_t DepthNodeBudget = 20'000'000;
 // search of the move played when it is another (unused time goes to the next position).
 constexpr double BestSearchShare = 0.8;
 
-volatile sig_atomic_t Interrupted = 0;
+volatile int Interrupted = 0;
 
-void InterruptHandler(int) {
+void InterruptHandler() {
   Interrupted = 1;
   StopRequest = StopAbort;
 }
@@ -155,15 +149,13 @@ struct AnnotateOutput {
   }
   // The reader of a pipe has gone (as "| head" does): nothing written from now on would arrive.
   bool ReaderGone() const {
-    if (file == nullptr) return false;
-    pollfd request{fileno(file), POLLOUT, 0};
-    return poll(&request, 1, 0) > 0 && (request.revents & POLLERR) != 0;
+    return file != nullptr && StreamReaderGone(file);
   }
 };
 
 // The progress line on standard error, only when it is a terminal.
 struct Progress {
-  bool shown = isatty(STDERR_FILENO) != 0;
+  bool shown = StandardErrorIsTerminal();
   int32_t lastMs = -1000;
   bool dirty = false;
 
@@ -276,34 +268,17 @@ struct OutputFile {
 
   bool Open(const std::string& wanted, std::string& fault) {
     name = wanted;
-    struct stat status {};
-    const bool exists = stat(wanted.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-      file = S_ISDIR(status.st_mode) ? nullptr : fopen(wanted.c_str(), "w");
-      if (file == nullptr) fault = "cannot write " + wanted + (S_ISDIR(status.st_mode) ? ": a directory" : "");
+    const PathStatus status = StatPath(wanted);
+    if (status.exists && !status.regular) {
+      file = status.directory ? nullptr : fopen(wanted.c_str(), "wb");
+      if (file == nullptr) fault = "cannot write " + wanted + (status.directory ? ": a directory" : "");
       return file != nullptr;
     }
-    if (exists) {
-      char* real = realpath(wanted.c_str(), nullptr);
-      if (real != nullptr) name = real;
-      free(real);
-    }
-    std::string pattern = name + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      fault = "cannot write " + wanted + ": " + strerror(errno);
-      return false;
-    }
-    // mkstemp makes the file for its owner only: an old file's mode, else a new file's usual one
-    mode_t mode = status.st_mode & 07777;
-    if (!exists) {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    temporary = pattern;
-    file = fdopen(fd, "w");
+    if (status.exists) name = ResolvedPath(wanted);
+    // an old file's mode, else a new file's usual one
+    std::string why;
+    file = CreateFileBeside(name, status.exists, status.mode, temporary, why);
+    if (file == nullptr) fault = "cannot write " + wanted + ": " + why;
     return file != nullptr;
   }
   // Gives the file its name, unless the games could not all be written (then it goes).
@@ -312,8 +287,8 @@ struct OutputFile {
     const bool written = fclose(file) == 0 && whole;
     file = nullptr;
     if (temporary.empty()) return written;
-    if (written && rename(temporary.c_str(), name.c_str()) == 0) return true;
-    unlink(temporary.c_str());
+    if (written && ReplaceFile(temporary, name)) return true;
+    RemoveFile(temporary);
     return false;
   }
 };
@@ -352,14 +327,10 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
   MultiPV = 1;
   UciMode = 0;
   Interrupted = 0;
-  struct sigaction interrupt {}, kept {};
-  interrupt.sa_handler = InterruptHandler;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, nullptr, &kept);
   // At the console, an engine that was told to ignore the interrupt (behind a front end's pipe)
   // keeps ignoring it.
-  const bool catchInterrupt = commandLine || kept.sa_handler != SIG_IGN;
-  if (catchInterrupt) sigaction(SIGINT, &interrupt, nullptr);
+  const bool catchInterrupt = commandLine || !InterruptIgnored();
+  if (catchInterrupt) CatchInterrupt(InterruptHandler);
 
   int totalPositions = 0;
   for (const PgnGame& game : games) totalPositions += AnnotatedMoveCount(game, settings);
@@ -412,7 +383,7 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
   }
   progress.Clear();
 
-  if (catchInterrupt) sigaction(SIGINT, &kept, nullptr);
+  if (catchInterrupt) RestoreInterrupt();
   MultiPV = keptLines;
   UciMode = keptUci;
   if (!outputFile.Finish(!outputLost) || outputLost) {
@@ -540,8 +511,8 @@ bool ReadAnnotateWords(const std::vector<std::string>& words, AnnotateSettings& 
         return false;
       }
     } else if (word == "--hash") {
-      if (!ReadInteger(value, 1, 1024, settings.hashMegabytes)) {
-        fault = "--hash needs megabytes from 1 to 1024: " + value;
+      if (!ReadInteger(value, 1, MaxHashMegabytes, settings.hashMegabytes)) {
+        fault = "--hash needs megabytes from 1 to " + std::to_string(MaxHashMegabytes) + ": " + value;
         return false;
       }
     } else {
@@ -584,19 +555,15 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   InitConsoleInput();
   IgnoreStandardInput();
   UciMode = 0;
-  const int standardOutput = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  if (nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToNowhere);
   InitTables();
   InitHashKeys();
   AllocHashTables();
   if (settings.hashMegabytes > 0) ResizeHashTables(settings.hashMegabytes);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToError);
   if (settings.threads > 0) SetThreadsOption(settings.threads);
   if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
-  if (standardOutput >= 0) dup2(standardOutput, STDOUT_FILENO);
-  if (standardOutput >= 0) close(standardOutput);
-  if (nowhere >= 0) close(nowhere);
+  SetConsoleTarget(ConsoleToOutput);
   settings.threads = settings.hashMegabytes = 0;
   return Annotate(settings, ReportToStandardError, true);
 }

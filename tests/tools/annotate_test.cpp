@@ -289,7 +289,7 @@ TEST_F(AnnotateTest, BadArgumentsAndFilesWriteNothing) {
       {{games, "--side", "red"}, "--side needs white, black or both"},
       {{games, "--from", "0"}, "--from needs"},
       {{games, "--threads", "0"}, "--threads needs"},
-      {{games, "--hash", "100000"}, "--hash needs"},
+      {{games, "--hash", "2000000"}, "--hash needs"},
       {{games, "--frobnicate"}, "unknown option: --frobnicate"},
       {{games, "--depth"}, "--depth needs a value"},
       {{games, games}, "an argument too many"},
