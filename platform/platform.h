@@ -18,6 +18,23 @@
 #endif
 constexpr char PathListSeparator = TAVIN_PATH_LIST_SEPARATOR[0];
 
+// The check of printf formats: mingw-w64's printf family is the C99 one (%zu, %lld), which GCC
+// calls gnu_printf there.
+#ifdef __MINGW32__
+#define TAVIN_PRINTF_FORMAT(string, first) __attribute__((format(gnu_printf, string, first)))
+#else
+#define TAVIN_PRINTF_FORMAT(string, first) __attribute__((format(printf, string, first)))
+#endif
+
+// The next byte of a stream that one thread reads, without the lock of getc.
+inline int GetByteUnlocked(FILE* file) {
+#ifdef _WIN32
+  return _getc_nolock(file);
+#else
+  return getc_unlocked(file);
+#endif
+}
+
 // --- Standard streams ---------------------------------------------------------------------
 
 // Whether the stream is a terminal (a console window) rather than a pipe or a file.
@@ -94,7 +111,7 @@ std::string ResolvedPath(const std::string& path);
 FILE* CreateFileBeside(const std::string& name, bool keepMode, unsigned mode, std::string& temporary,
                        std::string& fault);
 // Moves the file to the name, replacing what is there.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& name);
 // True when the stream is a pipe whose reader has gone (nothing written would arrive).
 bool StreamReaderGone(FILE* stream);

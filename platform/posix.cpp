@@ -204,7 +204,7 @@ FILE* CreateFileBeside(const std::string& name, bool keepMode, unsigned mode, st
   return file;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+bool RenameOver(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
 void RemoveFile(const std::string& name) { unlink(name.c_str()); }
 

@@ -287,7 +287,7 @@ struct OutputFile {
     const bool written = fclose(file) == 0 && whole;
     file = nullptr;
     if (temporary.empty()) return written;
-    if (written && ReplaceFile(temporary, name)) return true;
+    if (written && RenameOver(temporary, name)) return true;
     RemoveFile(temporary);
     return false;
   }
