@@ -10,6 +10,7 @@
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 # make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
+# make dist: the release packages in dist/ (see the README), make test-dist: and their checks.
 # make clean: every build folder and package made here, and NAME.
 # make run, make build, make EXE=NAME and make install need only make and a C++20 compiler: without
 # cmake on the machine the engine is built by the rules at the end of this file. The tests are
@@ -39,7 +40,7 @@ SOAK_GAMES ?= 300
 LLVM_PROFDATA ?= $(shell $(CXX) -print-prog-name=llvm-profdata 2>/dev/null)
 
 .PHONY: all exe engine build profile-build run test bench clean install uninstall test-sanitize \
-  test-tsan test-portable fuzz soak plain-engine plain-profile-build
+  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux test-dist
 
 # configure DIR, FLAGS: a configure that fails leaves no cache behind, so that the next make
 # configures afresh once the cause is mended.
@@ -145,10 +146,42 @@ endif
 run: engine
 	$(RELEASE_ENGINE)
 
+# make dist [FATHOM_SOURCE=DIR]: the release packages in $(DIST), named by the version in
+# shell/version.h: tavin-VERSION-linux.tar.gz (static binaries for x86-64, profile-guided, and for
+# ARM64, cross-compiled) and, where the Windows cross-build is set up, the Windows zip; each with
+# the README, the manual page as text and the licence. Tablebases are in the binaries when fathom's
+# source folder is given (Debian's library is shared, and for the build machine's processor only).
+VERSION := $(shell sed -n 's/.*EngineName = "Tavin \([^ "]*\).*/\1/p' shell/version.h)
+DIST ?= dist
+DIST_BUILD ?= $(CURDIR)/build-dist
+DIST_FATHOM = $(if $(FATHOM_SOURCE),-DTAVIN_FATHOM_SOURCE=$(abspath $(FATHOM_SOURCE)))
+LINUX_PACKAGE := tavin-$(VERSION)-linux
+dist: dist-linux
+
+$(DIST_BUILD)/tavin.txt: tavin.6
+	@mkdir -p $(@D)
+	groff -man -Tascii -P-cbou tavin.6 > $@
+
+dist-linux: $(DIST_BUILD)/tavin.txt
+	$(MAKE) profile-build PROFILE_BUILD=$(DIST_BUILD)/x86-64 CMAKE_FLAGS="-DTAVIN_STATIC=ON $(DIST_FATHOM)"
+	$(call configure,$(DIST_BUILD)/arm64,-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTAVIN_STATIC=ON -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF $(DIST_FATHOM))
+	$(CMAKE) --build $(DIST_BUILD)/arm64 -j $(JOBS) --target tavin
+	rm -rf $(DIST_BUILD)/$(LINUX_PACKAGE) && mkdir -p $(DIST_BUILD)/$(LINUX_PACKAGE) $(DIST)
+	cp $(DIST_BUILD)/x86-64/tavin $(DIST_BUILD)/$(LINUX_PACKAGE)/tavin-x86-64
+	cp $(DIST_BUILD)/arm64/tavin $(DIST_BUILD)/$(LINUX_PACKAGE)/tavin-arm64
+	cp README.md LICENSE $(DIST_BUILD)/tavin.txt $(DIST_BUILD)/$(LINUX_PACKAGE)
+	tar -C $(DIST_BUILD) -czf $(DIST)/$(LINUX_PACKAGE).tar.gz $(LINUX_PACKAGE)
+
+# The packages unpacked and their binaries run: the ARM64 one under qemu-aarch64, the x86-64 one
+# under qemu-x86_64 as a processor without POPCNT, SSE4 or BMI2 (bench signature and perft).
+test-dist: dist
+	bash tests/install/dist_test.sh $(DIST) $(VERSION)
+
 # Every build folder the targets here and bench/compare.sh make, and the engine of make EXE=NAME.
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(PLAIN_BUILD) \
-	  $(FUZZ_BUILD) build-compare
+	  $(FUZZ_BUILD) $(DIST_BUILD) $(DIST) build-compare
 	$(if $(EXE),rm -f $(EXE))
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual
@@ -163,18 +196,29 @@ uninstall:
 
 # The engine by make and the compiler alone, for machines without cmake: the engine's sources
 # (every .cpp file outside the tests, the benchmarks and the fuzz targets) with the flags of the
-# CMake release build, tablebases where fathom's header and library are found, and the same
-# profile-guided build, in $(PLAIN_BUILD)/release and $(PLAIN_BUILD)/profile.
+# CMake release build, the same profile-guided build, and tablebases from FATHOM_SOURCE or where
+# fathom's header and library are found, in $(PLAIN_BUILD)/release and $(PLAIN_BUILD)/profile.
 PLAIN_SOURCES := main.cpp $(sort $(filter-out tests/% bench/% fuzz/% build%,$(wildcard */*.cpp)))
 PLAIN_CLANG = $(findstring clang,$(shell $(CXX) --version 2>/dev/null))
-PLAIN_FLAGS = -std=c++20 -O3 -DNDEBUG -I. -pthread -Wall -Wextra -Wshadow -MMD -MP \
-  $(if $(PLAIN_CLANG),-flto,-flto=auto) $(PLAIN_PHASE_FLAGS)
+PLAIN_OPTIMISE = -O3 -DNDEBUG -pthread $(if $(PLAIN_CLANG),-flto,-flto=auto) $(PLAIN_PHASE_FLAGS)
+PLAIN_FLAGS = -std=c++20 -I. -Wall -Wextra -Wshadow -MMD -MP $(PLAIN_OPTIMISE)
 ifneq ($(PLAIN_DIR),)
 PLAIN_OBJECTS := $(PLAIN_SOURCES:%.cpp=$(PLAIN_DIR)/%.o)
+ifneq ($(FATHOM_SOURCE),)
+PLAIN_OBJECTS += $(PLAIN_DIR)/search/fathom.o
+PLAIN_TABLEBASES := -DTAVIN_TABLEBASES -DTAVIN_FATHOM_FROM_SOURCE -I$(abspath $(FATHOM_SOURCE))/src
+$(PLAIN_DIR)/search/fathom.o: search/fathom.c
+	@mkdir -p $(@D)
+	$(CC) -std=c11 -w -I$(abspath $(FATHOM_SOURCE))/src $(PLAIN_OPTIMISE) -c $< -o $@
+else
 PLAIN_FATHOM := $(shell printf '\043include <tbprobe.h>\nint main() { return int(TB_LARGEST); }\n' | \
   $(CXX) -x c++ - -lfathom -o /dev/null 2>/dev/null && echo found)
 ifeq ($(PLAIN_FATHOM),)
 $(info fathom's tbprobe.h and libfathom not found (Debian: libfathom-dev): building without tablebase support)
+else
+PLAIN_TABLEBASES := -DTAVIN_TABLEBASES
+PLAIN_LIBRARIES := -lfathom
+endif
 endif
 ifeq ($(PLAIN_PGO),generate)
 PLAIN_PHASE_FLAGS = $(if $(PLAIN_CLANG),-fprofile-generate=$(PLAIN_DIR)/profile,-fprofile-generate)
@@ -182,12 +226,12 @@ else ifeq ($(PLAIN_PGO),use)
 PLAIN_PHASE_FLAGS = $(if $(PLAIN_CLANG),-fprofile-use=$(PLAIN_DIR)/profile/tavin.profdata \
   -Wno-profile-instr-unprofiled,-fprofile-use -fprofile-correction -Wno-missing-profile)
 endif
-$(PLAIN_DIR)/search/tablebases.o: PLAIN_DEFINES = $(if $(PLAIN_FATHOM),-DTAVIN_TABLEBASES)
+$(PLAIN_DIR)/search/tablebases.o: PLAIN_DEFINES = $(PLAIN_TABLEBASES)
 $(PLAIN_DIR)/%.o: %.cpp
 	@mkdir -p $(@D)
 	$(CXX) $(PLAIN_FLAGS) $(PLAIN_DEFINES) -c $< -o $@
 $(PLAIN_DIR)/tavin: $(PLAIN_OBJECTS)
-	$(CXX) $(PLAIN_FLAGS) $^ -o $@ $(if $(PLAIN_FATHOM),-lfathom)
+	$(CXX) $(PLAIN_FLAGS) $^ -o $@ $(PLAIN_LIBRARIES)
 -include $(PLAIN_OBJECTS:.o=.d)
 endif
 
