@@ -46,6 +46,7 @@ const CommandEntry CommandTable[] = {
     {"eval", 1, EvalCommand, AnswerInAnalysis},
     {"fen", 3, FenCommand, AnswerInAnalysis},
     {"force", 5, ForceCommand, AnswerInAnalysis},
+    {"genfens", 7, GenfensCommand, AfterAnalysis},
     {"go", 2, GoCommand, AfterAnalysis},
     {"hard", 4, HardCommand, AnswerInAnalysis},
     {"help", 4, HelpCommand, AnswerInAnalysis},

@@ -75,6 +75,9 @@ void EpdtestCommand(const char* line);
 // "annotate FILE [SECONDS] [options]" (tools/annotate.h).
 void AnnotateCommand(const char* line);
 void LoadCommand(const char* line);
+// "genfens N seed S book <None|FILE> [extra]" (tools/genfens.cpp): N opening positions for data
+// generation, each printed as "info string genfens FEN", the same ones for the same seed.
+void GenfensCommand(const char* line);
 void EvalCommand(const char* line);
 void MirrorCommand(const char* line);
 void MtCommand(const char* line);

@@ -78,6 +78,10 @@ uint64_t RandomWord() {
   if (state == 0)
     state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
             uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (ProcessId() << 40);
+  return RandomWordFrom(state);
+}
+
+uint64_t RandomWordFrom(uint64_t& state) {
   uint64_t z = (state += 0x9e3779b97f4a7c15ull);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;

@@ -40,6 +40,8 @@ int32_t NowMs();
 // A random 64-bit word (SplitMix64), seeded at the first draw from the clocks and the process id,
 // so that every run draws other numbers.
 uint64_t RandomWord();
+// The same generator on a state of the caller's: the same seed, the same numbers.
+uint64_t RandomWordFrom(uint64_t& state);
 
 // "info string " under UCI, else nothing: the start of a message line that is no protocol reply.
 const char* InfoPrefix();
