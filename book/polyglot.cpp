@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -140,7 +141,8 @@ void SetBookFile(std::string_view value) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat status {};
   std::string fault;
-  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) fault = "no file that can be read";
+  if (fd < 0 || fstat(fd, &status) != 0) fault = "no file that can be read";
+  else if (!S_ISREG(status.st_mode)) fault = "not a regular file";
   else if (status.st_size % EntrySize != 0)
     fault = std::to_string(status.st_size) + " bytes, not a whole number of 16-byte entries";
   else if (const char* why = BookFault(fd, uint64_t(status.st_size) / EntrySize)) fault = why;
@@ -194,9 +196,16 @@ MoveCode ChooseBookMove(const BookMoveList& list, uint64_t random) {
   return 0;
 }
 
-MoveCode PickBookMove(const Board& board) {
+MoveCode PickBookMove(const Board& board, const MoveCode* allowed, int allowedCount) {
   if (!OwnBook || BookFd < 0) return 0;
   BookMoveList list;
   ProbeBook(board, list);
+  if (allowedCount > 0) {
+    int kept = 0;
+    for (int i = 0; i < list.count; i++)
+      if (std::find(allowed, allowed + allowedCount, list.entries[i].move) != allowed + allowedCount)
+        list.entries[kept++] = list.entries[i];
+    list.count = kept;
+  }
   return ChooseBookMove(list, RandomWord());
 }
