@@ -57,16 +57,6 @@ int32_t NumberArgument(int argc, char** argv, int& i) {
   return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
 }
 
-// A command-line argument as the input reader gives a line: tabs as blanks, no trailing blanks
-// or line ends.
-std::string AsCommandLine(const char* argument) {
-  std::string line(argument);
-  for (char& c : line)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +148,7 @@ int main(int argc, char** argv) {
 
   if (commands) {
     for (int i = firstCommand; i < argc; i++) {
-      const std::string line = AsCommandLine(argv[i]);
+      const std::string line = CommandText(argv[i]);
       if (line.empty()) continue;
       if (!HandleLine(line.c_str())) break;
     }

@@ -139,7 +139,9 @@ void ThinkAndClaim(bool useBook) {
   if (GameBoard.ply != plyBefore) ClaimGameEnd();
 }
 
-AnalysisUse AnalysisUseOf(const char* line) {
+AnalysisUse AnalysisUseOf(const char* given) {
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   if (ParseMove(GameBoard, line) != 0 || LooksLikeMove(line)) return RestartAnalysis;
   // An option that cannot change during a search is set between the stop and the restart.
   if (MatchCommand(line, "setoption", 8)) return OptionActsDuringSearch(line) ? AnswerInAnalysis : RestartAnalysis;
@@ -154,7 +156,10 @@ AnalysisUse AnalysisUseOf(const char* line) {
   return AnswerInAnalysis;
 }
 
-bool HandleLine(const char* line) {
+bool HandleLine(const char* given) {
+  // Blanks around the line and between its words are no part of the command.
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   const MoveCode move = ParseMove(GameBoard, line);
   // Every move text is a move, so that the front end or the player hears of one that is wrong.
   if (move != 0 || LooksLikeMove(line)) {
