@@ -276,7 +276,7 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     }
     if (reading) {
       // A control byte (a NUL) within a word makes it no move, whatever stands before it.
-      const bool control = std::any_of(word.begin(), word.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; });
+      const bool control = std::any_of(word.begin(), word.end(), [](char byte) { return (unsigned char)byte < 0x20 || byte == 0x7F; });
       const MoveCode move = control ? 0 : ParseSan(board, word);
       if (move == 0) {
         fail(at, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
