@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "board/move.h"
+#include "platform/platform.h"
 #include "search/search.h"
 #include "shell/console.h"
 
@@ -51,7 +52,7 @@ struct TableCount {
 bool CountTables(const std::string& path, TableCount& count) {
   size_t start = 0;
   while (start <= path.size()) {
-    const size_t end = std::min(path.find(':', start), path.size());
+    const size_t end = std::min(path.find(PathListSeparator, start), path.size());
     const std::string folder = path.substr(start, end - start);
     start = end + 1;
     if (folder.empty()) continue;

@@ -172,7 +172,7 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
 }  // namespace
 
 bool PlayBookMove(Board& game) {
-  const MoveCode move = PickBookMove(game);
+  const MoveCode move = PickBookMove(game, Limits.rootMoves, Limits.rootMoveCount);
   if (move == 0) return false;
   ExpectedReplyMove = 0;
   PrintBookReport(game, move);

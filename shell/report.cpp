@@ -23,7 +23,7 @@ namespace {
 struct LineBuffer {
   char text[8192];
   size_t length = 0;
-  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+  void Add(const char* format, ...) TAVIN_PRINTF_FORMAT(2, 3) {
     va_list args;
     va_start(args, format);
     const int written = vsnprintf(text + length, sizeof text - length, format, args);
