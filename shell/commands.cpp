@@ -17,6 +17,7 @@
 #include "shell/input.h"
 #include "shell/options.h"
 #include "shell/clock.h"
+#include "tools/tbverify.h"
 
 bool AnalysisRunning = false;
 
@@ -85,6 +86,7 @@ const CommandEntry CommandTable[] = {
     {"setoption", 8, SetoptionCommand, AnswerInAnalysis},
     {"st", 2, StCommand, AnswerInAnalysis},
     {"stop", 4, NothingCommand, AnswerInAnalysis},
+    {"tbverify", 8, TbverifyCommand, AfterAnalysis},
     {"test", 1, NothingCommand, AnswerInAnalysis},
     {"time", 2, TimeCommand, AnswerInAnalysis},
     {"uci", 3, UciCommand, AfterAnalysis},
@@ -211,6 +213,7 @@ void HelpCommand(const char*) {
        "  perft DEPTH     count the move tree\n"
        "  epdtest FILE SECONDS N    run a test suite\n"
        "  annotate FILE SECONDS     annotate the games of a PGN file\n"
+       "  tbverify PATH   compare the tablebase files there with their published checksums\n"
        "  load FILE LINE  set the position from a line of a file\n"
        "  mt FILE         evaluation symmetry test over a file\n"
        "  variant NAME    normal or fischerandom (Chess960) until the next new\n"

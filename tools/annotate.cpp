@@ -29,6 +29,7 @@
 #include "shell/options.h"
 #include "shell/version.h"
 #include "tools/pgn.h"
+#include "tools/progress.h"
 
 namespace {
 
@@ -158,30 +159,6 @@ struct AnnotateOutput {
     if (file == nullptr) return false;
     pollfd request{fileno(file), POLLOUT, 0};
     return poll(&request, 1, 0) > 0 && (request.revents & POLLERR) != 0;
-  }
-};
-
-// The progress line on standard error, only when it is a terminal.
-struct Progress {
-  bool shown = isatty(STDERR_FILENO) != 0;
-  int32_t lastMs = -1000;
-  bool dirty = false;
-
-  void Show(const char* text) {
-    if (!shown) return;
-    const int32_t now = NowMs();
-    if (now - lastMs < 100) return;
-    lastMs = now;
-    fprintf(stderr, "\r%-78.78s", text);
-    fflush(stderr);
-    dirty = true;
-  }
-  void Clear() {
-    if (!shown || !dirty) return;
-    fprintf(stderr, "\r%78s\r", "");
-    fflush(stderr);
-    dirty = false;
-    lastMs = -1000;
   }
 };
 

@@ -397,4 +397,44 @@ TEST(TablebaseFiles, ThePathChangesBetweenSearchesOnSeveralThreads) {
   EXPECT_EQ(engine.Wait(5000), 0);
 }
 
+// tbverify from the command line and as a command: each file that differs or is unknown named,
+// the counts, and the exit status; the progress line only on a terminal.
+TEST(TablebaseFiles, TbverifyComparesEveryFileWithItsChecksum) {
+  TableFolder folder("verify");
+  std::filesystem::create_directories(folder.File("more"));
+  std::filesystem::rename(folder.File("KQvK.rtbw"), folder.File("more/KQvK.rtbw"));
+  folder.Truncate("KPvK.rtbw", 1552);
+  folder.Flip("KRvKR.rtbz", 3000, 50);
+  folder.Random("KvK.rtbw", 80);
+  const std::string f = folder.path() + "/";
+  const std::string findings = "differs: " + f + "KPvK.rtbw (1552 bytes where the published file has 7824)\n"
+                               "differs: " + f + "KRvKR.rtbz (checksum differs from the published one)\n"
+                               "unknown: " + f + "KvK.rtbw (no standard table has this name)\n"
+                               "tbverify: 15 files checked, 12 matching, 2 differing, 1 unknown\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    int status;
+  } cases[] = {
+      {{"tbverify", TablesDir + ":"}, "tbverify: 14 files checked, 14 matching, 0 differing, 0 unknown\n", 0},
+      {{"tbverify", folder.path()}, findings, 1},
+      {{"tbverify " + folder.path()}, findings, 0},
+      {{"tbverify", TablesDir + "/none"},
+       "tbverify: folder " + TablesDir + "/none cannot be read\n"
+       "tbverify: 0 files checked, 0 matching, 0 differing, 0 unknown\n", 1},
+      {{"tbverify", TablesDir, "more"}, "tavin: tbverify takes one path: tbverify\n", 2},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine(c.args);
+    const std::string out = engine.ReadAll();
+    EXPECT_NE(out.find(c.output), std::string::npos) << out;
+    EXPECT_EQ(out.find('\r'), std::string::npos) << "no progress off a terminal: " << out;
+    EXPECT_EQ(engine.Wait(5000), c.status) << out;
+  }
+  EngineProcess terminal({"tbverify", TablesDir}, true);
+  const std::string out = terminal.ReadAll();
+  EXPECT_NE(out.find("\rtbverify: "), std::string::npos) << out;
+  EXPECT_NE(out.find("tbverify: 14 files checked, 14 matching, 0 differing, 0 unknown"), std::string::npos) << out;
+}
+
 }  // namespace
