@@ -113,7 +113,7 @@ bool TablebasesBuilt() {
 namespace {
 
 // One table file the library may read: its name in the folder the library is given, and where it
-// is (the absolute form, so that the same file reached another way is the same).
+// is (the file itself, links resolved, so that the same file reached another way is the same).
 struct TableFile {
   std::string name;
   std::string place;
@@ -125,6 +125,9 @@ struct TableSet {
   std::vector<TableFile> files;
   int wdl = 0;
   int dtz = 0;
+  // The folders, for the library to read as they are when no file of a table's name was left
+  // out (it opens only the table names it knows); empty when it must read links to the files.
+  std::string folders;
 };
 
 // Reads the folders of the path and checks each table file in them: a file that fails is named in
@@ -140,7 +143,9 @@ bool CollectTables(const std::string& path, TableSet& set) {
   };
   std::vector<Found> found;
   bool anyTableName = false;
+  bool tableLeftOut = false;
   for (const std::string& folder : SplitTablePath(path)) {
+    set.folders += (set.folders.empty() ? "" : std::string(1, TablePathSeparator())) + folder;
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {
@@ -158,10 +163,11 @@ bool CollectTables(const std::string& path, TableSet& set) {
       Found table{name, "", TableWdl, file.string()};
       const bool taken = std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.name == name; });
       if (taken) continue;
-      std::string fault = ParseTableFileName(name, table.ending, table.kind)
-                              ? TableFileFault(table.file, table.ending, table.kind)
-                              : "no standard table has this name";
+      const bool standard = ParseTableFileName(name, table.ending, table.kind);
+      const std::string fault =
+          standard ? TableFileFault(table.file, table.ending, table.kind) : "no standard table has this name";
       if (!fault.empty()) {
+        tableLeftOut = tableLeftOut || standard;
         EmitF("%sSyzygyPath: %s left out: %s\n", InfoPrefix(), table.file.c_str(), fault.c_str());
         continue;
       }
@@ -178,11 +184,12 @@ bool CollectTables(const std::string& path, TableSet& set) {
       continue;
     }
     std::error_code error;
-    const std::filesystem::path place = std::filesystem::absolute(table.file, error);
-    set.files.push_back({table.name, error ? table.file : place.lexically_normal().string()});
+    const std::filesystem::path place = std::filesystem::canonical(table.file, error);
+    set.files.push_back({table.name, error ? table.file : place.string()});
     (table.kind == TableWdl ? set.wdl : set.dtz)++;
   }
   std::sort(set.files.begin(), set.files.end(), [](const TableFile& a, const TableFile& b) { return a.name < b.name; });
+  if (tableLeftOut) set.folders.clear();
   if (!set.files.empty()) return true;
   if (anyTableName)
     EmitF("%sSyzygyPath %s refused: no table file there can be used\n", InfoPrefix(), path.c_str());
@@ -193,9 +200,9 @@ bool CollectTables(const std::string& path, TableSet& set) {
 
 #ifdef TAVIN_TABLEBASES
 
-// The folder the library reads: links to the checked files only, so that it never opens one
-// that failed. It lives while the library may open its files (the library maps each table at
-// its first probe), and goes when it is replaced or the engine ends.
+// The folder the library reads when a file was left out: links to the checked files only, so that
+// it never opens one that failed. It lives while the library may open its files (the library maps
+// each table at its first probe), and goes when it is replaced or the engine ends.
 struct LinkFolder {
   std::filesystem::path place;
   ~LinkFolder() { Remove(); }
@@ -250,7 +257,7 @@ LibraryState Library;
 // Gives the library the tables; false, with the line that says so, when it takes none.
 bool LoadLibrary(const std::string& path, const TableSet& set) {
   LinkFolder folder;
-  std::string place = MakeLinkFolder(set, folder);
+  const std::string place = set.folders.empty() ? MakeLinkFolder(set, folder) : set.folders;
   if (place.empty()) {
     EmitF("%sSyzygyPath %s refused: no folder of links to its tables can be made\n", InfoPrefix(), path.c_str());
     return false;

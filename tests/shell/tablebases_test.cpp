@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "engine_process.h"
+#include "fuzz/table_damage.h"
 
 namespace {
 
@@ -36,22 +36,9 @@ class TableFolder {
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-  void Truncate(const std::string& name, uintmax_t bytes) const { std::filesystem::resize_file(File(name), bytes); }
-  // Inverts `count` bytes from `offset` on.
-  void Flip(const std::string& name, size_t offset, size_t count) const {
-    std::fstream file(File(name), std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes(count, '\0');
-    file.seekg(std::streamoff(offset));
-    file.read(bytes.data(), std::streamsize(count));
-    for (char& c : bytes) c = char(~c);
-    file.seekp(std::streamoff(offset));
-    file.write(bytes.data(), std::streamsize(count));
-  }
-  void Random(const std::string& name, size_t bytes) const {
-    std::mt19937 generator{unsigned(bytes)};
-    std::ofstream file(File(name), std::ios::binary | std::ios::trunc);
-    for (size_t i = 0; i < bytes; i++) file.put(char(generator()));
-  }
+  void Truncate(const std::string& name, uintmax_t bytes) const { CutFile(File(name), bytes); }
+  void Flip(const std::string& name, size_t offset, size_t count) const { FlipBytes(File(name), offset, count); }
+  void Random(const std::string& name, size_t bytes) const { RandomFile(File(name), bytes); }
 
  private:
   std::string path_;
