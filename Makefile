@@ -14,6 +14,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# FATHOM_SOURCE=DIR: the tablebase probing code compiled from that fathom source folder.
+FATHOM_SOURCE ?=
+ifneq ($(FATHOM_SOURCE),)
+CMAKE_FLAGS += -DTAVIN_FATHOM_SOURCE=$(abspath $(FATHOM_SOURCE))
+endif
 PREFIX ?= /usr/local
 DESTDIR ?=
 
