@@ -97,15 +97,17 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  // The first command word, without blanks around it (" bench" is bench).
+  const std::string firstWord = firstCommand < argc ? CommandText(argv[firstCommand]) : "";
   // The annotation writes games to standard output: no banner before them.
-  if (firstCommand < argc && strcmp(argv[firstCommand], "annotate") == 0) {
+  if (firstWord == "annotate") {
     if (log) OpenLog();
     const int code = AnnotateFromArguments(argc - firstCommand - 1, argv + firstCommand + 1, hashMegabytes,
                                            threadsGiven ? std::max(threads, 1) : 0, syzygyPath);
     CloseLog();
     return code;
   }
-  const bool bench = firstCommand < argc && strcmp(argv[firstCommand], "bench") == 0;
+  const bool bench = firstWord == "bench";
   int benchDepth = 0;
   if (bench && firstCommand + 1 < argc) {
     int next = firstCommand;
