@@ -141,8 +141,8 @@ test-portable:
 fuzz:
 	CXX=clang++ $(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_FUZZ=ON \
 	  -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF)
-	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session
-	for target in position move_text pgn session; do \
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session fuzz_book_session
+	for target in position move_text pgn session book_session; do \
 	  mkdir -p $(FUZZ_BUILD)/work/$$target && \
 	  (cd $(FUZZ_BUILD)/work && ../fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
 	    -max_len=4096 -print_final_stats=1 $$target $(CURDIR)/fuzz/corpus/$$target) || exit 1; \
