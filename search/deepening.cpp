@@ -50,7 +50,7 @@ void BeginSearchRun(int mode) {
 
 DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine& line) {
   const bool mainThread = ThreadIndex == 0;
-  DeepeningResult result{0, 0, false, 0, 0, false};
+  DeepeningResult result{};
   int alpha = -InfScore;
   int beta = InfScore;
   bool again = false;
@@ -76,6 +76,8 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine&
       result.lineDepth = depth;
       result.lineScore = score;
       result.lineBound = !inWindow;
+      // Now, before later iterations replace the table's moves that continue it.
+      result.shownLine = WholeLine(position, line, depth);
     }
     if (inWindow) result.score = score;
     result.move = line.count > 0 ? line.moves[0] : 0;
