@@ -50,7 +50,9 @@ bool AtExitRegistered = false;
 
 // Whether a helper of the running search has reached its end.
 std::atomic<bool> HelperEnded{false};
-// Main thread: the poll stopped the running search at a helper's end.
+// Main thread: a helper's end may stop the running search (it shows one line, the one the vote
+// chooses), and the poll stopped it there.
+bool EndsAtHelpers = false;
 bool StoppedAtEnd = false;
 
 // Main-thread state of the option.
@@ -208,6 +210,7 @@ ParallelRun::ParallelRun(const Board& position, const DeepeningPlan& plan) {
   SearchRunning = true;
   if (HelperCount == 0) return;
   HelperEnded.store(false, std::memory_order_relaxed);
+  EndsAtHelpers = plan.lines <= 1 && MultiPV <= 1;
   StoppedAtEnd = false;
   {
     std::lock_guard<std::mutex> lock(PoolMutex);
@@ -258,7 +261,7 @@ int32_t HelperDepth(int32_t depth, int32_t lastDepth) {
 
 void HelperReachedTheEnd() { HelperEnded.store(true, std::memory_order_relaxed); }
 void StopAtHelpersEnd() {
-  if (HelperCount == 0 || !HelperEnded.load(std::memory_order_relaxed)) return;
+  if (HelperCount == 0 || !EndsAtHelpers || !HelperEnded.load(std::memory_order_relaxed)) return;
   StopRequest = StopMoveNow;
   StoppedAtEnd = true;
 }
@@ -317,6 +320,14 @@ bool TakeBestThreadLine(DeepeningResult& result) {
   for (int32_t i = 0; i < HelperCount; i++) {
     const Helper& helper = Helpers[i];
     lines[i + 1] = {helper.result.completed ? helper.result.lineDepth : 0, helper.result.lineScore, &helper.line};
+  }
+  // A search that a helper's end stopped plays a line of its last depth: the main thread's, cut
+  // short, is not a candidate.
+  if (StoppedAtEnd) {
+    int32_t deepest = 0;
+    for (int32_t i = 0; i <= HelperCount; i++) deepest = std::max(deepest, lines[i].depth);
+    for (int32_t i = 0; i <= HelperCount; i++)
+      if (lines[i].depth < deepest) lines[i].depth = 0;
   }
   const int32_t best = VoteBestLine(lines, HelperCount + 1);
   if (best <= 0) return false;

@@ -52,8 +52,9 @@ int32_t HelperDepth(int32_t depth, int32_t lastDepth);
 
 // A helper completed the last depth, or found the mate that the search looks for.
 void HelperReachedTheEnd();
-// The main thread's poll: once a helper of the running search has reached its end, the search
-// stops there, as after its own last iteration.
+// The main thread's poll: once a helper of the running search has reached its end, a search of
+// one line stops there, as after its own last iteration; the line played is then one of the
+// last depth.
 void StopAtHelpersEnd();
 // The running search was stopped so: once the helpers are idle, the driver may take the stop
 // back.

@@ -129,8 +129,8 @@ TEST(BestThreadVote, WeighsDepthScoreAndMates) {
 }
 
 // A threaded think of a mate position plays the mate whichever thread found it; its last report
-// shows the mate with a main line that starts with the move played, and the ponder move is a
-// legal reply to it.
+// shows the mate at the depth asked for (a helper that gets there first ends the search) with a
+// main line that starts with the move played, and the ponder move is a legal reply to it.
 TEST_F(ParallelSearchTest, ThreadedThinkPlaysTheMateWithItsLineAndPonderMove) {
   QuietInput input;
   ASSERT_TRUE(input.Ready());
@@ -159,6 +159,7 @@ TEST_F(ParallelSearchTest, ThreadedThinkPlaysTheMateWithItsLineAndPonderMove) {
       const size_t last = text.rfind("info depth ");
       ASSERT_NE(last, std::string::npos) << text;
       const std::string report = text.substr(last, text.find('\n', last) - last);
+      EXPECT_EQ(report.rfind("info depth 8 ", 0), 0u) << "the depth asked for: " << report;
       EXPECT_NE(report.find(c.score), std::string::npos) << report;
       EXPECT_NE(report.find(std::string(" pv ") + c.move), std::string::npos) << report;
       const std::string answer = std::string("bestmove ") + c.move + " ponder ";
