@@ -5,14 +5,26 @@ Usage: bench/xboard_adapter.py ENGINE [ARG...]
 
 Starts ENGINE with its arguments, greets it as xboard (protocol 2) and answers the manager over
 UCI: "uci", "isready" (through the engine's ping), "position", "go" with the clocks (wtime,
-btime, winc, binc) and "quit"; other lines are ignored. Every go sets the engine's board afresh ("new",
-"force", "setboard" for a FEN, then the moves), its clock ("level" with the mover's time left and
-increment, "time" and "otim") and asks for its move; the engine's "move" comes back as
-"bestmove". An engine that resigns instead answers the null move, which the manager scores as
-the loss it is.
+btime, winc, binc), "ucinewgame" and "quit"; other lines are ignored. A go in the game that the
+engine last moved in sends it the moves since its own ("force", the moves); any other sets its
+board afresh ("new", "force", "setboard" for a FEN, the moves) and its time control ("level"
+with the mover's time left and increment). Then the clocks ("time", "otim") and "go"; the
+engine's "move" comes back as "bestmove", in coordinates (an O-O as the king's move). An engine
+that resigns instead answers the null move, which the manager scores as the loss it is.
 """
 import subprocess
 import sys
+
+
+def uci_move(move, white):
+    """The engine's move in UCI's coordinates: castling written as O-O or O-O-O becomes the
+    king's move, and a promotion piece is lower case."""
+    rank = "1" if white else "8"
+    if move.rstrip("+#") in ("O-O", "0-0"):
+        return "e" + rank + "g" + rank
+    if move.rstrip("+#") in ("O-O-O", "0-0-0"):
+        return "e" + rank + "c" + rank
+    return move.lower()
 
 
 def main():
@@ -52,6 +64,7 @@ def main():
     tell("easy")
     tell("nopost")
     fen, moves, pings = None, [], 0
+    board_fen, board_moves = None, None
     for line in sys.stdin:
         words = line.split()
         if not words:
@@ -65,6 +78,8 @@ def main():
             tell(f"ping {pings}")
             read_engine(lambda reply: True if reply == f"pong {pings}" else None)
             answer("readyok")
+        elif command == "ucinewgame":
+            board_moves = None
         elif command == "position":
             rest = words[1:]
             moves = rest[rest.index("moves") + 1:] if "moves" in rest else []
@@ -76,26 +91,35 @@ def main():
             mine, theirs = ("wtime", "btime") if white else ("btime", "wtime")
             increment = int(clock.get("winc" if white else "binc", 0))
             left = int(clock.get(mine, 60000))
-            tell("new")
+            # The same game one move on keeps the engine's board (and its tables): only the
+            # moves since its own are sent.
             tell("force")
-            if fen:
-                tell("setboard " + fen)
-            for move in moves:
+            if fen == board_fen and moves[:len(board_moves)] == board_moves:
+                fresh = moves[len(board_moves):]
+            else:
+                tell("new")
+                tell("force")
+                if fen:
+                    tell("setboard " + fen)
+                fresh = moves
+                seconds = max(1, left // 1000)
+                tell(f"level 0 {seconds // 60}:{seconds % 60:02d} {increment / 1000:g}")
+            for move in fresh:
                 tell(move)
-            seconds = max(1, left // 1000)
-            tell(f"level 0 {seconds // 60}:{seconds % 60:02d} {increment / 1000:g}")
             tell(f"time {left // 10}")
             tell(f"otim {int(clock.get(theirs, left)) // 10}")
             tell("go")
 
             def played(reply):
                 if reply.startswith("move "):
-                    return reply.split()[1]
+                    return uci_move(reply.split()[1], white)
                 if reply == "resign" or reply.startswith("tellics resign"):
                     return "0000"
                 return None
 
-            answer("bestmove " + read_engine(played))
+            move = read_engine(played)
+            board_fen, board_moves = fen, moves + [move]
+            answer("bestmove " + move)
         elif command == "quit":
             break
     tell("quit")
