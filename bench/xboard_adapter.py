@@ -94,7 +94,7 @@ def main():
             # The same game one move on keeps the engine's board (and its tables): only the
             # moves since its own are sent.
             tell("force")
-            if fen == board_fen and moves[:len(board_moves)] == board_moves:
+            if board_moves is not None and fen == board_fen and moves[:len(board_moves)] == board_moves:
                 fresh = moves[len(board_moves):]
             else:
                 tell("new")
