@@ -10,6 +10,12 @@
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 # make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
+# make windows: tavin.exe for 64-bit Windows in $(WINDOWS_BUILD), cross-compiled with mingw-w64
+#   (with tablebases when FATHOM_SOURCE=DIR names a fathom source folder).
+# make test-windows: the Windows build's tests under Wine, the engine sessions against tavin.exe
+#   and a fastchess match of tavin.exe against the Linux build (tests/windows/run.sh), from a
+#   build in $(WINDOWS_TEST_BUILD) without link-time optimisation, which links the test programs
+#   in a fraction of the time.
 # make clean: every build folder made here, and NAME.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -28,8 +34,11 @@ PORTABLE_BUILD ?= build-portable
 PROFILE_BUILD ?= $(CURDIR)/build-profile
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TEST_BUILD ?= build-windows-test
 SOAK_GAMES ?= 300
 
+.PHONY: windows test-windows
 .PHONY: all exe build profile-build run test bench clean install uninstall test-sanitize test-tsan test-portable fuzz soak
 
 # make EXE=NAME: the engine as NAME beside this Makefile, as distributed testing frameworks build
@@ -112,9 +121,30 @@ soak: build
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
+MINGW_CXX = x86_64-w64-mingw32-g++-posix
+WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DTAVIN_BENCH=OFF \
+  $(CMAKE_FLAGS)
+
+windows:
+	@command -v $(MINGW_CXX) >/dev/null || \
+	  { echo "no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): cannot build for Windows"; exit 1; }
+	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DTAVIN_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target tavin
+
+# The Linux build gives the test programs that drive tavin.exe and the match's opponent.
+test-windows: build
+	@if ! command -v $(MINGW_CXX) >/dev/null; then \
+	  echo "SKIP: no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): the Windows tests are not run"; \
+	else \
+	  cmake -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DTAVIN_TESTS=ON -DTAVIN_LTO=OFF && \
+	  cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS) && \
+	  bash tests/windows/run.sh $(BUILD) $(WINDOWS_TEST_BUILD) $(JOBS); \
+	fi
+
 # Every build folder the targets here and bench/compare.sh make, and the engine of make EXE=NAME.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(FUZZ_BUILD) build-compare
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(FUZZ_BUILD) build-compare \
+	  $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)
 	$(if $(EXE),rm -f $(EXE))
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual

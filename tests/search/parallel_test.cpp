@@ -3,7 +3,9 @@
 // that other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -168,6 +170,7 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
   EXPECT_GE(SearchNodes(), 300000u) << "the budget search ran";
 }
 
+#ifndef _WIN32
 // A system that gives fewer threads than asked for (a container's process limit, an address
 // space too small for their stacks) leaves the engine searching on those it gave, with a line
 // that says so, instead of ending it. Run in a child process: the limit stays there.
@@ -197,5 +200,6 @@ TEST(ThreadsRefused, TheSearchRunsOnTheThreadsTheSystemGives) {
               "^info string only [0-9]+ of 64 threads could be started\n$");
 #endif
 }
+#endif
 
 }  // namespace
