@@ -122,7 +122,13 @@ bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
 MINGW_CXX = x86_64-w64-mingw32-g++-posix
-WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DTAVIN_BENCH=OFF \
+# clang and lld on mingw-w64's libraries where they are installed: their thread-local variables
+# are the system's own, while mingw-w64's GCC calls a function at every access to one (its engine
+# searches at about half the speed); else mingw-w64's GCC alone. A build folder keeps the
+# compiler it was first configured with.
+HAVE_CLANG_LLD = $(and $(shell command -v clang++ 2>/dev/null),$(shell command -v ld.lld 2>/dev/null))
+WINDOWS_TOOLCHAIN ?= cmake/$(if $(HAVE_CLANG_LLD),mingw-w64-clang.cmake,mingw-w64.cmake)
+WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DTAVIN_BENCH=OFF \
   $(CMAKE_FLAGS)
 
 windows:
