@@ -76,8 +76,11 @@ binary_tests() {
   return $status
 }
 
+# Without fastchess the match says so and counts as passed.
 match() {
   bash "$here/fastchess_wine.sh" "$here/wine_engine.sh" "$linux/tavin" "$source_dir/tests/data/openings.epd"
+  local status=$?
+  [ $status -eq 77 ] || return $status
 }
 
 stage "Windows unit and transcript tests under Wine" unit_tests
