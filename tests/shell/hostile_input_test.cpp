@@ -1,5 +1,6 @@
 // What hostile or careless input does through the real binary: positions that cannot be played,
-// take-backs past the kept history, files that never end, odd "position" lines, option values.
+// take-backs past the kept history, files that never end, odd "position" lines, option values,
+// perft depths that are no number, blanks and tabs around and between words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -221,6 +222,28 @@ TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
                       "info string setoption without an option name\n"),
             std::string::npos);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+}
+
+// A perft depth that is no whole number from 1 on counts nothing, with one line in the form of
+// the protocol (it used to count one ply); the next line is read as usual.
+TEST(Counts, PerftDepthsThatAreNoNumberAreRefused) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"go perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"go perft -3", "info string perft depth -3 refused: a number from 1 to 63\n"},
+      {"go perft x", "info string perft depth x refused: a number from 1 to 63\n"},
+      {"go perft", "info string perft depth (none) refused: a number from 1 to 63\n"},
+      {"perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"perft abc", "info string perft depth abc refused: a number from 1 to 63\n"},
+      {"xboard\nperft 2x", "Perft depth 2x refused: a number from 1 to 63.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = PipeSession(std::string(c.line) + "\nisready\n");
+    EXPECT_NE(out.find(std::string(c.answer) + "readyok\n"), std::string::npos) << c.line << "\n" << out;
+    EXPECT_EQ(out.find("Nodes"), std::string::npos) << c.line << "\n" << out;
+  }
 }
 
 // Blanks and tabs around a line, and runs of them between its words, are no part of the command
