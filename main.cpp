@@ -10,6 +10,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "book/polyglot.h"
+#include "platform/platform.h"
 #include "search/state.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
@@ -20,20 +21,23 @@
 #include "shell/version.h"
 #include "tools/annotate.h"
 #include "tools/bench.h"
+#include "tools/tbverify.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | annotate ... | COMMAND...]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | annotate ... | tbverify PATH | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
-    "  -syzygy PATH    Syzygy tablebases from these folders (joined by :)\n"
+    "  -syzygy PATH    Syzygy tablebases from these folders (joined by " TAVIN_PATH_LIST_SEPARATOR ")\n"
     "  -book FILE      play from this Polyglot opening book (OwnBook on)\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
     "  annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
     "                  [--threads N] [--hash MB] [--out FILE]\n"
     "                  annotate the games of the file (tavin annotate --help)\n"
+    "  tbverify PATH   compare the tablebase files under these folders with their published\n"
+    "                  checksums; exit code 0 when all match\n"
     "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
     "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
     "  --help          this text\n"
@@ -106,6 +110,11 @@ int main(int argc, char** argv) {
                                            threadsGiven ? std::max(threads, 1) : 0, syzygyPath);
     CloseLog();
     return code;
+  }
+  // tbverify prints only its findings, and its exit status tells whether every file matched.
+  if (firstWord == "tbverify") {
+    if (firstCommand + 2 != argc) RefuseArguments("tbverify takes one path", argv[firstCommand]);
+    return VerifyTables(argv[firstCommand + 1]);
   }
   const bool bench = firstWord == "bench";
   int benchDepth = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -34,6 +35,7 @@
 #include "shell/options.h"
 #include "shell/poll.h"
 #include "tools/pgn.h"
+#include "fuzz/table_damage.h"
 
 namespace {
 
@@ -192,8 +194,43 @@ QuietStdout::~QuietStdout() {
   close(saved_);
 }
 
+namespace {
+
+// The table folders a session names in a SyzygyPath value (also of egtpath): "%g" the project's
+// 3- and 4-piece tables, "%d" a copy with damaged files, "%j" random bytes named as tables.
+std::string GoodTables, DamagedTables, JunkTables;
+
+void MakeTableFolders() {
+  GoodTables = TAVIN_FUZZ_TABLES;
+  std::error_code error;
+  const std::string base =
+      (std::filesystem::temp_directory_path(error) / ("tavin-fuzz-tables-" + std::to_string(getpid()))).string();
+  DamagedTables = base + "/damaged";
+  JunkTables = base + "/junk";
+  CopyDamaged(GoodTables, DamagedTables);
+  std::filesystem::create_directories(JunkTables);
+  for (const char* name : {"KQvK.rtbw", "KRvK.rtbw", "KPvK.rtbz", "KRvKR.rtbw"}) RandomFile(JunkTables + "/" + name, 2000);
+  static const std::string removed = base;
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(removed, ignored);
+  });
+}
+
+std::string WithTableFolders(std::string line) {
+  const std::pair<const char*, const std::string*> tokens[] = {
+      {"%g", &GoodTables}, {"%d", &DamagedTables}, {"%j", &JunkTables}};
+  for (const auto& [token, folder] : tokens)
+    for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, at + folder->size()))
+      line.replace(at, 2, *folder);
+  return line;
+}
+
+}  // namespace
+
 void FuzzInit() {
   if (InputWriteEnd >= 0) return;
+  MakeTableFolders();
   int ends[2];
   if (pipe(ends) != 0) {
     perror("pipe");
@@ -397,8 +434,15 @@ std::string RunSession(const uint8_t* data, size_t size) {
     }
     const std::string_view name = option != nullptr ? option->name : "";
     if ((name == "Hash" && WordToInt(value, 1) > 16) || (name == "Threads" && WordToInt(value, 1) > 4)) continue;
-    // A book, as the file commands' files, only from the working directory.
+    // A book, as the file commands' files, only from the working directory; tables only from the
+    // session's folders, and no tbverify of a folder elsewhere.
     if (name == "Book File" && std::strchr(line, '/')) continue;
+    const bool tables = name == "SyzygyPath" || MatchCommand(line, "egtpath", 7) || MatchCommand(line, "tbverify", 8);
+    if (tables && std::strchr(line, '/')) continue;
+    if (tables) {
+      text = WithTableFolders(text);
+      line = text.c_str();
+    }
 
     // A stop waits in the input for whatever search the line starts, so that every search ends
     // at its first poll ("stop" for a think or an analysis, "exit" for the EPD test and between

@@ -19,7 +19,13 @@ struct CommandEntry {
   int minLength;
   CommandHandler handler;
   AnalysisUse analysis;
+  const char* usage;    // the command with its arguments, as help and the README show it
+  const char* summary;  // what it does, in a few words (help)
 };
+
+// Every command, in the order in which an abbreviation is matched.
+extern const CommandEntry CommandTable[];
+extern const int CommandCount;
 
 // Reads and obeys command lines until "quit" or the end of input.
 void CommandLoop();
@@ -77,6 +83,9 @@ void EpdtestCommand(const char* line);
 // "annotate FILE [SECONDS] [options]" (tools/annotate.h).
 void AnnotateCommand(const char* line);
 void LoadCommand(const char* line);
+// "genfens N seed S book <None|FILE> [extra]" (tools/genfens.cpp): N opening positions for data
+// generation, each printed as "info string genfens FEN", the same ones for the same seed.
+void GenfensCommand(const char* line);
 void EvalCommand(const char* line);
 void MirrorCommand(const char* line);
 void MtCommand(const char* line);
@@ -94,7 +103,3 @@ void PerftCommand(const char* line);
 // MaxPerftDepth is refused with one line, and nothing is counted.
 void CountPerft(std::string_view depthWord, bool uciForm);
 void HelpCommand(const char* line);
-
-// Opens a file for the file commands: only a regular file is read (a directory, a device or a
-// pipe could never end), else nullptr.
-FILE* OpenRegularFile(const char* name);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 // Protocol flags, written by the shell and read everywhere output depends on the protocol.
 extern int UciMode;
 extern int XboardMode;
@@ -21,9 +23,13 @@ void CloseLog();
 
 // Prints to standard output, copies to the log and flushes.
 void Emit(const char* text);
-void EmitF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void EmitF(const char* format, ...) TAVIN_PRINTF_FORMAT(1, 2);
+// Where Emit writes (the log takes everything in any case): standard output, standard error, or
+// nowhere (the start-up of a run whose standard output carries only its results).
+enum ConsoleTarget : int { ConsoleToOutput = 0, ConsoleToError = 1, ConsoleToNowhere = 2 };
+void SetConsoleTarget(ConsoleTarget target);
 // Writes to the log only (nothing on the console).
-void LogOnlyF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogOnlyF(const char* format, ...) TAVIN_PRINTF_FORMAT(1, 2);
 void LogRaw(const char* text, size_t length);
 
 // Bright text on a terminal; nothing at all otherwise, and never anything in the log.
@@ -35,6 +41,8 @@ int32_t NowMs();
 // A random 64-bit word (SplitMix64), seeded at the first draw from the clocks and the process id,
 // so that every run draws other numbers.
 uint64_t RandomWord();
+// The same generator on a state of the caller's: the same seed, the same numbers.
+uint64_t RandomWordFrom(uint64_t& state);
 
 // "info string " under UCI, else nothing: the start of a message line that is no protocol reply.
 const char* InfoPrefix();

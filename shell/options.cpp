@@ -41,7 +41,7 @@ bool SameName(std::string_view given, std::string_view wanted) {
 }  // namespace
 
 const OptionEntry Options[] = {
-    {"Hash", OptionSpin, DefaultHashMegabytes, 1, 1024, false, SetHash},
+    {"Hash", OptionSpin, DefaultHashMegabytes, 1, MaxHashMegabytes, false, SetHash},
     // More lines than the root keeps records for cannot be printed.
     {"MultiPV", OptionSpin, 1, 1, MultiPvCapacity, true, SetMultiPv},
     {"Ponder", OptionCheck, 0, 0, 1, false, SetPonder},

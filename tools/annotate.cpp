@@ -2,14 +2,7 @@
 // progress line and the interruption.
 #include "tools/annotate.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +11,7 @@
 
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "platform/platform.h"
 #include "search/deepening.h"
 #include "search/state.h"
 #include "search/tablebases.h"
@@ -29,6 +23,7 @@
 #include "shell/options.h"
 #include "shell/version.h"
 #include "tools/pgn.h"
+#include "tools/progress.h"
 
 namespace {
 
@@ -50,7 +45,7 @@ constexpr uint64_t DepthNodeBudget = 20'000'000;
 // search of the move played when it is another (unused time goes to the next position).
 constexpr double BestSearchShare = 0.8;
 
-volatile sig_atomic_t Interrupted = 0;
+volatile int Interrupted = 0;
 
 const char* const AnnotateUsage =
     "usage: tavin annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
@@ -72,7 +67,7 @@ void RefuseRun(const std::string& message, bool commandLine) {
   else Emit(ConsoleUsage);
 }
 
-void InterruptHandler(int) {
+void InterruptHandler() {
   Interrupted = 1;
   StopRequest = StopAbort;
 }
@@ -175,33 +170,7 @@ struct AnnotateOutput {
   }
   // The reader of a pipe has gone (as "| head" does): nothing written from now on would arrive.
   bool ReaderGone() const {
-    if (file == nullptr) return false;
-    pollfd request{fileno(file), POLLOUT, 0};
-    return poll(&request, 1, 0) > 0 && (request.revents & POLLERR) != 0;
-  }
-};
-
-// The progress line on standard error, only when it is a terminal.
-struct Progress {
-  bool shown = isatty(STDERR_FILENO) != 0;
-  int32_t lastMs = -1000;
-  bool dirty = false;
-
-  void Show(const char* text) {
-    if (!shown) return;
-    const int32_t now = NowMs();
-    if (now - lastMs < 100) return;
-    lastMs = now;
-    fprintf(stderr, "\r%-78.78s", text);
-    fflush(stderr);
-    dirty = true;
-  }
-  void Clear() {
-    if (!shown || !dirty) return;
-    fprintf(stderr, "\r%78s\r", "");
-    fflush(stderr);
-    dirty = false;
-    lastMs = -1000;
+    return file != nullptr && StreamReaderGone(file);
   }
 };
 
@@ -308,34 +277,17 @@ struct OutputFile {
 
   bool Open(const std::string& wanted, std::string& fault) {
     name = wanted;
-    struct stat status {};
-    const bool exists = stat(wanted.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-      file = S_ISDIR(status.st_mode) ? nullptr : fopen(wanted.c_str(), "w");
-      if (file == nullptr) fault = "cannot write " + wanted + (S_ISDIR(status.st_mode) ? ": a directory" : "");
+    const PathStatus status = StatPath(wanted);
+    if (status.exists && !status.regular) {
+      file = status.directory ? nullptr : fopen(wanted.c_str(), "wb");
+      if (file == nullptr) fault = "cannot write " + wanted + (status.directory ? ": a directory" : "");
       return file != nullptr;
     }
-    if (exists) {
-      char* real = realpath(wanted.c_str(), nullptr);
-      if (real != nullptr) name = real;
-      free(real);
-    }
-    std::string pattern = name + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      fault = "cannot write " + wanted + ": " + strerror(errno);
-      return false;
-    }
-    // mkstemp makes the file for its owner only: an old file's mode, else a new file's usual one
-    mode_t mode = status.st_mode & 07777;
-    if (!exists) {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    temporary = pattern;
-    file = fdopen(fd, "w");
+    if (status.exists) name = ResolvedPath(wanted);
+    // an old file's mode, else a new file's usual one
+    std::string why;
+    file = CreateFileBeside(name, status.exists, status.mode, temporary, why);
+    if (file == nullptr) fault = "cannot write " + wanted + ": " + why;
     return file != nullptr;
   }
   // Gives the file its name, unless the games could not all be written (then it goes).
@@ -344,8 +296,8 @@ struct OutputFile {
     const bool written = fclose(file) == 0 && whole;
     file = nullptr;
     if (temporary.empty()) return written;
-    if (written && rename(temporary.c_str(), name.c_str()) == 0) return true;
-    unlink(temporary.c_str());
+    if (written && RenameOver(temporary, name)) return true;
+    RemoveFile(temporary);
     return false;
   }
 };
@@ -386,14 +338,10 @@ int Annotate(const AnnotateSettings& settings, bool commandLine) {
   MultiPV = 1;
   UciMode = 0;
   Interrupted = 0;
-  struct sigaction interrupt {}, kept {};
-  interrupt.sa_handler = InterruptHandler;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, nullptr, &kept);
   // At the console, an engine that was told to ignore the interrupt (behind a front end's pipe)
   // keeps ignoring it.
-  const bool catchInterrupt = commandLine || kept.sa_handler != SIG_IGN;
-  if (catchInterrupt) sigaction(SIGINT, &interrupt, nullptr);
+  const bool catchInterrupt = commandLine || !InterruptIgnored();
+  if (catchInterrupt) CatchInterrupt(InterruptHandler);
 
   int totalPositions = 0;
   for (const PgnGame& game : games) totalPositions += AnnotatedMoveCount(game, settings);
@@ -417,6 +365,10 @@ int Annotate(const AnnotateSettings& settings, bool commandLine) {
     std::string fault;
     std::vector<MoveJudgement> judgements;
     if (GameStartPosition(game, board, fault)) {
+      if (!fault.empty()) {
+        progress.Clear();
+        fprintf(stderr, "tavin: %s: game %zu: %s\n", settings.inputFile.c_str(), g + 1, fault.c_str());
+      }
       const int gameMoves = AnnotatedMoveCount(game, settings);
       int gameDone = 0;
       for (const PgnItem& item : game.items) {
@@ -446,7 +398,7 @@ int Annotate(const AnnotateSettings& settings, bool commandLine) {
   }
   progress.Clear();
 
-  if (catchInterrupt) sigaction(SIGINT, &kept, nullptr);
+  if (catchInterrupt) RestoreInterrupt();
   MultiPV = keptLines;
   UciMode = keptUci;
   if (!outputFile.Finish(!outputLost) || outputLost) {
@@ -567,8 +519,8 @@ bool ReadAnnotateWords(const std::vector<std::string>& words, AnnotateSettings& 
         return false;
       }
     } else if (word == "--hash") {
-      if (!ReadInteger(value, 1, 1024, settings.hashMegabytes)) {
-        fault = "--hash needs megabytes from 1 to 1024: " + value;
+      if (!ReadInteger(value, 1, MaxHashMegabytes, settings.hashMegabytes)) {
+        fault = "--hash needs megabytes from 1 to " + std::to_string(MaxHashMegabytes) + ": " + value;
         return false;
       }
     } else {
@@ -611,19 +563,15 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   InitConsoleInput();
   IgnoreStandardInput();
   UciMode = 0;
-  const int standardOutput = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  if (nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToNowhere);
   InitTables();
   InitHashKeys();
   AllocHashTables();
   if (settings.hashMegabytes > 0) ResizeHashTables(settings.hashMegabytes);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToError);
   if (settings.threads > 0) SetThreadsOption(settings.threads);
   if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
-  if (standardOutput >= 0) dup2(standardOutput, STDOUT_FILENO);
-  if (standardOutput >= 0) close(standardOutput);
-  if (nowhere >= 0) close(nowhere);
+  SetConsoleTarget(ConsoleToOutput);
   settings.threads = settings.hashMegabytes = 0;
   return Annotate(settings, true);
 }

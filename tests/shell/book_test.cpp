@@ -88,7 +88,9 @@ TEST(Book, SearchmovesChooseAmongTheBookMoves) {
     const std::string out = ReadThrough(engine, "bestmove", "\n", 3000);
     const std::string played = MoveAfter(out, "bestmove");
     EXPECT_NE(std::string(c.searchmoves).find(played), std::string::npos) << c.searchmoves << ": " << out;
-    if (c.book != nullptr) EXPECT_EQ(played, c.book) << out;
+    if (c.book != nullptr) {
+      EXPECT_EQ(played, c.book) << out;
+    }
     const bool fromBook = std::string(c.moves).empty() ? played == "e2e4" : played == "g8f6" || played == "c7c5";
     EXPECT_EQ(out.find("info string book move ") != std::string::npos, fromBook) << c.searchmoves << ": " << out;
   }

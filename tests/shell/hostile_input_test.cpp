@@ -49,7 +49,7 @@ TEST_P(PositionRefusal, InEveryProtocolTheOldPositionStays) {
   const RefusalCase& c = GetParam();
   const std::string fen(c.fen);
   std::string out = PipeSession("xboard\nsetboard " + fen + "\nfen\n");
-  EXPECT_NE(out.find("tellusererror Illegal position\n" + StartFen + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("tellusererror Illegal position: " + fen + "\n" + StartFen + "\n"), std::string::npos) << out;
   out = PipeSession("position fen " + fen + " moves e2e4\nfen\n");
   EXPECT_NE(out.find("info string illegal position (" + std::string(c.reason) + ") refused\n" + StartFen + "\n"),
             std::string::npos)
