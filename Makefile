@@ -211,7 +211,7 @@ uninstall:
 # (every .cpp file outside the tests, the benchmarks and the fuzz targets) with the flags of the
 # CMake release build, the same profile-guided build, and tablebases from FATHOM_SOURCE or where
 # fathom's header and library are found, in $(PLAIN_BUILD)/release and $(PLAIN_BUILD)/profile.
-PLAIN_SOURCES := main.cpp $(sort $(filter-out tests/% bench/% fuzz/% build%,$(wildcard */*.cpp)))
+PLAIN_SOURCES := main.cpp $(sort $(filter-out tests/% bench/% fuzz/% build% platform/windows.cpp,$(wildcard */*.cpp)))
 PLAIN_CLANG = $(findstring clang,$(shell $(CXX) --version 2>/dev/null))
 PLAIN_OPTIMISE = -O3 -DNDEBUG -pthread $(if $(PLAIN_CLANG),-flto,-flto=auto) $(PLAIN_PHASE_FLAGS)
 PLAIN_FLAGS = -std=c++20 -I. -Wall -Wextra -Wshadow -MMD -MP $(PLAIN_OPTIMISE)
