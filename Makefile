@@ -12,6 +12,12 @@
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 # make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
 # make dist: the release packages in dist/ (see the README), make test-dist: and their checks.
+# make windows: tavin.exe for 64-bit Windows in $(WINDOWS_BUILD), cross-compiled with mingw-w64
+#   (with tablebases when FATHOM_SOURCE=DIR names a fathom source folder).
+# make test-windows: the Windows build's tests under Wine, the engine sessions against tavin.exe
+#   and a fastchess match of tavin.exe against the Linux build (tests/windows/run.sh), from a
+#   build in $(WINDOWS_TEST_BUILD) without link-time optimisation, which links the test programs
+#   in a fraction of the time.
 # make clean: every build folder and package made here, and NAME.
 # make run, make build, make EXE=NAME and make install need only make and a C++20 compiler: without
 # cmake on the machine the engine is built by the rules at the end of this file. The tests are
@@ -36,12 +42,15 @@ PROFILE_BUILD ?= $(CURDIR)/build-profile
 PLAIN_BUILD ?= $(CURDIR)/build-make
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TEST_BUILD ?= build-windows-test
 SOAK_GAMES ?= 300
 # The merge of clang's raw profile counts: the llvm-profdata of the compiler's own version.
 LLVM_PROFDATA ?= $(shell $(CXX) -print-prog-name=llvm-profdata 2>/dev/null)
 
 .PHONY: all exe engine build profile-build run test bench clean install uninstall test-sanitize \
-  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux test-dist
+  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux test-dist \
+  windows test-windows
 
 # configure DIR, FLAGS: a configure that fails leaves no cache behind, so that the next make
 # configures afresh once the cause is mended.
@@ -191,10 +200,31 @@ dist-linux: $(DIST_BUILD)/tavin.txt
 test-dist: dist
 	bash tests/install/dist_test.sh $(DIST) $(VERSION)
 
+MINGW_CXX = x86_64-w64-mingw32-g++-posix
+WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DTAVIN_BENCH=OFF \
+  $(CMAKE_FLAGS)
+
+windows:
+	@command -v $(MINGW_CXX) >/dev/null || \
+	  { echo "no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): cannot build for Windows"; exit 1; }
+	$(call configure,$(WINDOWS_BUILD),$(WINDOWS_CMAKE) -DTAVIN_TESTS=OFF)
+	$(CMAKE) --build $(WINDOWS_BUILD) -j $(JOBS) --target tavin
+
+# The Linux build gives the test programs that drive tavin.exe and the match's opponent.
+test-windows: build
+	@if ! command -v $(MINGW_CXX) >/dev/null; then \
+	  echo "SKIP: no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): the Windows tests are not run"; \
+	else \
+	  $(CMAKE) -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DTAVIN_TESTS=ON -DTAVIN_LTO=OFF && \
+	  $(CMAKE) --build $(WINDOWS_TEST_BUILD) -j $(JOBS) && \
+	  bash tests/windows/run.sh $(BUILD) $(WINDOWS_TEST_BUILD) $(JOBS); \
+	fi
+
 # Every build folder the targets here and bench/compare.sh make, and the engine of make EXE=NAME.
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(PLAIN_BUILD) \
-	  $(FUZZ_BUILD) $(DIST_BUILD) $(DIST) build-compare
+	  $(FUZZ_BUILD) $(DIST_BUILD) $(DIST) build-compare \
+  $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)
 	$(if $(EXE),rm -f $(EXE))
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, PositionRefusal, testing::ValuesIn(Refusals)
                          [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.name); });
 
 TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   char pattern[] = "/tmp/tavin-load-XXXXXX";
   const std::filesystem::path dir = mkdtemp(pattern);
   std::ofstream(dir / "p.fen") << "8/8/8/8/8/8/8/4K3 w - - 0 1\n4k3/8/8/8/8/8/8/4K3\n";
@@ -81,6 +82,7 @@ TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
 // A FEN that does not read is refused with the field at fault, by setboard and by position fen
 // alike, at the console and under UCI, and the game keeps the position it had.
 TEST(PositionRefusal, ABrokenFenNamesTheFieldAndTheGameStays) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
   const std::string out = PipeSession(
       "position startpos moves e2e4\n"
