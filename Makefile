@@ -142,8 +142,8 @@ test-portable:
 fuzz:
 	CXX=clang++ $(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_FUZZ=ON \
 	  -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF)
-	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session
-	for target in position move_text pgn session; do \
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session fuzz_book_session
+	for target in position move_text pgn session book_session; do \
 	  mkdir -p $(FUZZ_BUILD)/work/$$target && \
 	  (cd $(FUZZ_BUILD)/work && ../fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
 	    -max_len=4096 -print_final_stats=1 $$target $(CURDIR)/fuzz/corpus/$$target) || exit 1; \
@@ -212,7 +212,7 @@ uninstall:
 # (every .cpp file outside the tests, the benchmarks and the fuzz targets) with the flags of the
 # CMake release build, the same profile-guided build, and tablebases from FATHOM_SOURCE or where
 # fathom's header and library are found, in $(PLAIN_BUILD)/release and $(PLAIN_BUILD)/profile.
-PLAIN_SOURCES := main.cpp $(sort $(filter-out tests/% bench/% fuzz/% build%,$(wildcard */*.cpp)))
+PLAIN_SOURCES := main.cpp $(sort $(filter-out tests/% bench/% fuzz/% build% platform/windows.cpp,$(wildcard */*.cpp)))
 PLAIN_CLANG = $(findstring clang,$(shell $(CXX) --version 2>/dev/null))
 PLAIN_OPTIMISE = -O3 -DNDEBUG -pthread $(if $(PLAIN_CLANG),-flto,-flto=auto) $(PLAIN_PHASE_FLAGS)
 PLAIN_FLAGS = -std=c++20 -I. -Wall -Wextra -Wshadow -MMD -MP $(PLAIN_OPTIMISE)
