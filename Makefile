@@ -123,10 +123,11 @@ profile-build:
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# -O1 keeps the checks and the assertions and runs the tests several times faster than -O0.
+# At -O0: at -O1 GCC 12's undefined-behaviour checks take the address of a thread_local table
+# for a null pointer.
 test-sanitize:
-	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON -DTAVIN_BENCH=OFF)
+	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON \
+	  -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
