@@ -168,7 +168,8 @@ TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
     int lastDepth;
     const char* lastNodes;
   };
-  for (const Search& search : {Search{"go depth 8", 8, " nodes 175 "}, Search{"go nodes 1000000", 10, " nodes 1000023 "}}) {
+  const Search searches[] = {{"go depth 8", 8, " nodes 175 "}, {"go nodes 1000000", 10, " nodes 1000023 "}};
+  for (const Search& search : searches) {
     engine.Send(std::string("position startpos moves e2e4\n") + search.go + "\n");
     out = ReadThrough(engine, "bestmove");
     const std::vector<PrintedLine> lines = UciLines(out, "info multipv 1 ");
@@ -244,8 +245,8 @@ TEST_F(ShownLines, AWeakenedThinksLastReportScoresTheMovePlayed) {
     const std::string out = ReadThrough(engine, "bestmove");
     const std::string played = MoveAfter(out, "bestmove");
     std::smatch last;
-    ASSERT_TRUE(std::regex_search(out, last, std::regex("\ninfo depth (\\d+) score cp -?\\d+ nodes [^\n]* pv ([^\n]*)\n\nbestmove ")))
-        << out;
+    const std::regex lastReport("\ninfo depth (\\d+) score cp -?\\d+ nodes [^\n]* pv ([^\n]*)\n\nbestmove ");
+    ASSERT_TRUE(std::regex_search(out, last, lastReport)) << out;
     const std::vector<std::string> line = Words(last[2].str());
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line[0], played) << out;
