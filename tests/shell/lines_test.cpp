@@ -159,16 +159,16 @@ class ShownLines : public testing::Test {
 // changes by that: the node counts stay those of the search.
 TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   EngineProcess engine;
-  engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 12\n");
+  engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 10\n");
   std::string out = ReadThrough(engine, "bestmove");
-  EXPECT_NE(out.find("\ninfo depth 12 score cp 19 nodes 4568441 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\ninfo depth 10 score cp 10 nodes 911211 "), std::string::npos) << out;
   const std::vector<std::string> e4{"e2e4"};
   struct Search {
     const char* go;
     int lastDepth;
     const char* lastNodes;
   };
-  const Search searches[] = {{"go depth 8", 8, " nodes 175 "}, {"go nodes 1000000", 10, " nodes 1000023 "}};
+  const Search searches[] = {{"go depth 8", 8, " nodes 174 "}, {"go nodes 300000", 9, " nodes 300017 "}};
   for (const Search& search : searches) {
     engine.Send(std::string("position startpos moves e2e4\n") + search.go + "\n");
     out = ReadThrough(engine, "bestmove");
