@@ -13,6 +13,7 @@
 #include "shell/input.h"
 #include "shell/options.h"
 #include "shell/clock.h"
+#include "tools/tbverify.h"
 
 bool AnalysisRunning = false;
 
@@ -92,6 +93,7 @@ const CommandEntry CommandTable[] = {
     {"setoption", 8, SetoptionCommand, AnswerInAnalysis, "setoption name N [value V]", "UCI: set an option"},
     {"st", 2, StCommand, AnswerInAnalysis, "st SECONDS", "fixed time per move, until level"},
     {"stop", 4, NothingCommand, AnswerInAnalysis, "stop", "during a search: move now; ends an analysis"},
+    {"tbverify", 8, TbverifyCommand, AfterAnalysis, "tbverify PATH", "compare the tablebase files under PATH with their published checksums"},
     {"test", 1, NothingCommand, AnswerInAnalysis, "test", "nothing"},
     {"time", 2, TimeCommand, AnswerInAnalysis, "time CENTISECONDS", "the engine's clock, for the next move's budget"},
     {"uci", 3, UciCommand, AfterAnalysis, "uci", "switch to UCI and identify"},

@@ -23,6 +23,7 @@
 #include "shell/options.h"
 #include "shell/version.h"
 #include "tools/pgn.h"
+#include "tools/progress.h"
 
 namespace {
 
@@ -170,30 +171,6 @@ struct AnnotateOutput {
   // The reader of a pipe has gone (as "| head" does): nothing written from now on would arrive.
   bool ReaderGone() const {
     return file != nullptr && StreamReaderGone(file);
-  }
-};
-
-// The progress line on standard error, only when it is a terminal.
-struct Progress {
-  bool shown = StandardErrorIsTerminal();
-  int32_t lastMs = -1000;
-  bool dirty = false;
-
-  void Show(const char* text) {
-    if (!shown) return;
-    const int32_t now = NowMs();
-    if (now - lastMs < 100) return;
-    lastMs = now;
-    fprintf(stderr, "\r%-78.78s", text);
-    fflush(stderr);
-    dirty = true;
-  }
-  void Clear() {
-    if (!shown || !dirty) return;
-    fprintf(stderr, "\r%78s\r", "");
-    fflush(stderr);
-    dirty = false;
-    lastMs = -1000;
   }
 };
 
