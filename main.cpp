@@ -10,6 +10,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "book/polyglot.h"
+#include "platform/platform.h"
 #include "search/state.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
@@ -29,7 +30,7 @@ const char* const Usage =
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
-    "  -syzygy PATH    Syzygy tablebases from these folders (joined by :)\n"
+    "  -syzygy PATH    Syzygy tablebases from these folders (joined by " TAVIN_PATH_LIST_SEPARATOR ")\n"
     "  -book FILE      play from this Polyglot opening book (OwnBook on)\n"
     "  bench [DEPTH]   search the bench positions, print the node count and exit\n"
     "  annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
@@ -57,16 +58,6 @@ int32_t NumberArgument(int argc, char** argv, int& i) {
   const long value = strtol(text, &end, 10);
   if (end == text || *end != '\0') RefuseArguments("not a number", text);
   return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-}
-
-// A command-line argument as the input reader gives a line: tabs as blanks, no trailing blanks
-// or line ends.
-std::string AsCommandLine(const char* argument) {
-  std::string line(argument);
-  for (char& c : line)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 }  // namespace
@@ -165,7 +156,7 @@ int main(int argc, char** argv) {
 
   if (commands) {
     for (int i = firstCommand; i < argc; i++) {
-      const std::string line = AsCommandLine(argv[i]);
+      const std::string line = CommandText(argv[i]);
       if (line.empty()) continue;
       if (!HandleLine(line.c_str())) break;
     }

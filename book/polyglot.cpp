@@ -7,14 +7,12 @@
 // from there.
 #include "book/polyglot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "board/move.h"
+#include "platform/platform.h"
 #include "shell/console.h"
 
 bool OwnBook = false;
@@ -26,7 +24,7 @@ constexpr int CastleKeyIndex = 768;
 constexpr int EnPassantKeyIndex = 772;
 constexpr int WhiteToMoveKeyIndex = 780;
 
-int BookFd = -1;
+RandomAccessFile BookFile;
 uint64_t BookEntryCount = 0;
 
 uint64_t BigEndian(const unsigned char* bytes, int size) {
@@ -36,21 +34,20 @@ uint64_t BigEndian(const unsigned char* bytes, int size) {
 }
 
 // Reads whole entries from the given index on; the number read (0 at the end or on an error).
-int ReadEntries(int fd, uint64_t index, unsigned char* buffer, int count) {
-  const ssize_t read = pread(fd, buffer, size_t(count) * EntrySize, off_t(index * EntrySize));
-  return read <= 0 ? 0 : int(read / EntrySize);
+int ReadEntries(const RandomAccessFile& file, uint64_t index, unsigned char* buffer, int count) {
+  return int(ReadFileAt(file, index * EntrySize, buffer, size_t(count) * EntrySize) / EntrySize);
 }
 
 uint64_t KeyAt(uint64_t index) {
   unsigned char bytes[EntrySize];
-  return ReadEntries(BookFd, index, bytes, 1) == 1 ? BigEndian(bytes, 8) : UINT64_MAX;
+  return ReadEntries(BookFile, index, bytes, 1) == 1 ? BigEndian(bytes, 8) : UINT64_MAX;
 }
 
 // Why the open file is no book (nullptr when it is one): its entries must come in key order, or
 // the binary search would miss positions. A file of up to 64 MB is read through; in a larger one
 // every k-th entry of 65536 spread over the file is compared, so that no file can hold the engine
 // up for long (a file that is no book fails at one of its first entries).
-const char* BookFault(int fd, uint64_t entries) {
+const char* BookFault(const RandomAccessFile& file, uint64_t entries) {
   if (entries == 0) return "the file is empty";
   constexpr int Chunk = 4096;
   unsigned char buffer[Chunk * EntrySize];
@@ -58,7 +55,7 @@ const char* BookFault(int fd, uint64_t entries) {
   const uint64_t stride = entries <= WholeReadEntries ? 1 : entries / 65536;
   uint64_t previous = 0;
   for (uint64_t index = 0; index < entries;) {
-    const int count = stride == 1 ? ReadEntries(fd, index, buffer, Chunk) : ReadEntries(fd, index, buffer, 1);
+    const int count = stride == 1 ? ReadEntries(file, index, buffer, Chunk) : ReadEntries(file, index, buffer, 1);
     if (count == 0) return "the file cannot be read";
     for (int i = 0; i < count; i++) {
       const uint64_t key = BigEndian(buffer + i * EntrySize, 8);
@@ -122,41 +119,40 @@ MoveCode BookEntryMove(const Board& board, uint16_t entryMove) {
 
 void SetOwnBook(int32_t on) { OwnBook = on != 0; }
 
-bool BookOpen() { return BookFd >= 0; }
+bool BookOpen() { return BookFile.handle >= 0; }
 
 void SetBookFile(std::string_view value) {
   const std::string path(value == "<empty>" ? std::string_view() : value);
   if (path.empty()) {
-    if (BookFd >= 0) {
-      close(BookFd);
-      BookFd = -1;
+    if (BookOpen()) {
+      CloseRandomAccessFile(BookFile);
       BookEntryCount = 0;
       EmitF("%sbook closed\n", InfoPrefix());
     }
     return;
   }
-  // Opened without waiting, since opening a pipe with no writer would block; only a regular file
-  // is a book.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat status {};
+  // Only a regular file is a book.
+  RandomAccessFile file;
   std::string fault;
-  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) fault = "no file that can be read";
-  else if (status.st_size % EntrySize != 0)
-    fault = std::to_string(status.st_size) + " bytes, not a whole number of 16-byte entries";
-  else if (const char* why = BookFault(fd, uint64_t(status.st_size) / EntrySize)) fault = why;
+  const PathStatus status = StatPath(path);
+  if (status.exists && !status.regular) fault = "not a regular file";
+  else if (!OpenRandomAccessFile(path.c_str(), file)) fault = "no file that can be read";
+  else if (file.size % EntrySize != 0)
+    fault = std::to_string(file.size) + " bytes, not a whole number of 16-byte entries";
+  else if (const char* why = BookFault(file, file.size / EntrySize)) fault = why;
   if (!fault.empty()) {
-    if (fd >= 0) close(fd);
+    CloseRandomAccessFile(file);
     return EmitF("%sBook File %s refused: %s\n", InfoPrefix(), path.c_str(), fault.c_str());
   }
-  if (BookFd >= 0) close(BookFd);
-  BookFd = fd;
-  BookEntryCount = uint64_t(status.st_size) / EntrySize;
+  CloseRandomAccessFile(BookFile);
+  BookFile = file;
+  BookEntryCount = file.size / EntrySize;
   EmitF("%sbook %s: %llu entries\n", InfoPrefix(), path.c_str(), (unsigned long long)BookEntryCount);
 }
 
 void ProbeBook(const Board& board, BookMoveList& list) {
   list.count = 0;
-  if (BookFd < 0 || board.chess960) return;
+  if (!BookOpen() || board.chess960) return;
   const uint64_t key = PolyglotKey(board);
   // the first entry whose key is not below the position's
   uint64_t low = 0, high = BookEntryCount;
@@ -168,7 +164,7 @@ void ProbeBook(const Board& board, BookMoveList& list) {
   // the position's entries from there
   unsigned char buffer[64 * EntrySize];
   for (uint64_t index = low; index < BookEntryCount && list.count < MaxMoves;) {
-    const int count = ReadEntries(BookFd, index, buffer, 64);
+    const int count = ReadEntries(BookFile, index, buffer, 64);
     if (count == 0) return;
     for (int i = 0; i < count; i++) {
       const unsigned char* entry = buffer + i * EntrySize;
@@ -194,9 +190,16 @@ MoveCode ChooseBookMove(const BookMoveList& list, uint64_t random) {
   return 0;
 }
 
-MoveCode PickBookMove(const Board& board) {
-  if (!OwnBook || BookFd < 0) return 0;
+MoveCode PickBookMove(const Board& board, const MoveCode* allowed, int allowedCount) {
+  if (!OwnBook || !BookOpen()) return 0;
   BookMoveList list;
   ProbeBook(board, list);
+  if (allowedCount > 0) {
+    int kept = 0;
+    for (int i = 0; i < list.count; i++)
+      if (std::find(allowed, allowed + allowedCount, list.entries[i].move) != allowed + allowedCount)
+        list.entries[kept++] = list.entries[i];
+    list.count = kept;
+  }
   return ChooseBookMove(list, RandomWord());
 }

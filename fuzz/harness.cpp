@@ -357,6 +357,9 @@ std::string CheckPgn(const uint8_t* data, size_t size) {
       PlayGameMove(Scratch, item.move);
     }
     const std::string written = WritePgn(game);
+    // Output is text: no byte of it may cut a line (a NUL) or act on a terminal.
+    for (const char c : written)
+      if (((unsigned char)c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return "a written game holds a control byte";
     const std::vector<PgnGame> again = ReadPgn(written);
     if (again.size() != 1) return "a written game reads back as " + std::to_string(again.size()) + " games";
     if (!again[0].error.empty()) return "a written game reads back with an error: " + again[0].error;

@@ -19,8 +19,8 @@ std::string CheckPosition(const uint8_t* data, size_t size);
 // text: parsing, the text written back, and for a legal move its SAN (which must read back as the
 // move) and make and unmake.
 std::string CheckMoveText(const uint8_t* data, size_t size);
-// The bytes as a PGN text: every game read writes out as text that reads back as one game with the
-// same moves and result, and every move read is legal where it stands.
+// The bytes as a PGN text: every game read writes out as text without control bytes that reads
+// back as one game with the same moves and result, and every move read is legal where it stands.
 std::string CheckPgn(const uint8_t* data, size_t size);
 // The bytes as a session of command lines given to the command loop's line handler, cut into
 // lines as the input reader cuts them. The game board must stay consistent after every line.

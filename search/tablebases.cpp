@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/move.h"
+#include "platform/platform.h"
 #include "search/search.h"
 #include "search/tablebase_files.h"
 #include "shell/console.h"
@@ -145,7 +146,7 @@ bool CollectTables(const std::string& path, TableSet& set) {
   bool anyTableName = false;
   bool tableLeftOut = false;
   for (const std::string& folder : SplitTablePath(path)) {
-    set.folders += (set.folders.empty() ? "" : std::string(1, TablePathSeparator())) + folder;
+    set.folders += (set.folders.empty() ? "" : std::string(1, PathListSeparator)) + folder;
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {

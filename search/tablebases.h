@@ -30,7 +30,7 @@ extern int32_t TbRootScore;
 bool TablebasesBuilt();
 
 // The options. Each prints one line when the build has no tablebase support. A path (folders
-// joined by ':'; empty or "<empty>" for none) is checked first: a folder that cannot be read, or
+// joined by ':' (';' on Windows); empty or "<empty>" for none) is checked first: a folder that cannot be read, or
 // a path without a table file, is refused with one line and the tables loaded before stay. A
 // path that loads prints the number of tables and the largest piece count.
 void SetSyzygyPath(std::string_view path);

@@ -5,54 +5,27 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "eval/pawns.h"
+#include "platform/platform.h"
 #include "search/state.h"
 #include "search/threads.h"
 #include "shell/console.h"
 
 TransSlot* TransTable = nullptr;
-int32_t HashEntryCount = 0;
+int64_t HashEntryCount = 0;
 std::atomic<uint8_t> HashAge = 0;
 
 namespace {
 
-// The main table is a mapping of its own, in whole 2 MB pages on a 2 MB boundary, and asks the
-// system for transparent huge pages: a probe is a random load, and with small pages nearly every
-// probe would also miss the address translation cache. Where huge pages are not granted the
-// table works the same on small ones. A fresh anonymous mapping reads as zeros.
-constexpr size_t HugePageBytes = size_t(2) << 20;
+// The main table is a large allocation of its own (in 2 MB pages where the system grants them:
+// a probe is a random load, and with small pages nearly every probe would also miss the address
+// translation cache). It reads as zeros.
 size_t TransTableBytes = 0;
 
-size_t MappedBytes(int32_t count) {
-  const size_t bytes = size_t(count) * sizeof(TransSlot);
-  return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-}
+size_t TableBytes(int64_t count) { return size_t(count) * sizeof(TransSlot); }
 
-// A zeroed table of count slots, or null when the system refuses the memory. With touch, every
-// page is written once here, so that the search meets no page faults of its own.
-TransSlot* MapTransTable(int32_t count, bool touch) {
-  const size_t bytes = MappedBytes(count);
-  // Mapped with a page of room, then trimmed to the aligned part.
-  void* mapped = mmap(nullptr, bytes + HugePageBytes, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-  if (aligned > start) munmap(mapped, aligned - start);
-  const size_t tail = start + HugePageBytes - aligned;
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  void* table = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  madvise(table, bytes, MADV_HUGEPAGE);
-#endif
-  if (touch) memset(table, 0, bytes);
-  return static_cast<TransSlot*>(table);
-}
-
-void UnmapTransTable() {
-  if (TransTable != nullptr) munmap(TransTable, TransTableBytes);
+void FreeTransTable() {
+  FreeLarge(TransTable, TransTableBytes);
   TransTable = nullptr;
   TransTableBytes = 0;
 }
@@ -65,15 +38,15 @@ constexpr int32_t DefaultPawnCount = 9986;
 
 void PrintSizes() {
   if (UciMode) return;
-  EmitF("main hash: %8ld nodes = ", long(HashEntryCount));
+  EmitF("main hash: %8lld nodes = ", (long long)HashEntryCount);
   EmitF("%.2lf MB\n", HashEntryCount * TransEntryBytes / 1048576.0);
   EmitF("pawn hash: %8ld nodes = ", long(PawnEntryCount));
   EmitF("%.2lf MB\n", PawnEntryCount * PawnEntryBytes / 1048576.0);
 }
 
 void RefuseResize(const char* reason, int32_t megabytes) {
-  EmitF("%shash size %d MB %s: keeping the tables of %d entries\n", UciMode ? "info string " : "",
-        int(megabytes), reason, int(HashEntryCount));
+  EmitF("%shash size %d MB %s: keeping the tables of %lld entries\n", UciMode ? "info string " : "",
+        int(megabytes), reason, (long long)HashEntryCount);
 }
 
 }  // namespace
@@ -81,14 +54,14 @@ void RefuseResize(const char* reason, int32_t megabytes) {
 void AllocHashTables() {
   // The mapping reads as zeros, so every move starts as 0 and no lock is ever written by chance.
   // Its pages are left untouched here, to keep the start-up short.
-  TransSlot* table = MapTransTable(DefaultEntryCount, false);
+  auto* table = static_cast<TransSlot*>(AllocateLarge(TableBytes(DefaultEntryCount), false));
   if (table == nullptr || !AllocPawnTable(DefaultPawnCount)) {
     Emit("Unable to allocate the hash tables\n");
     exit(1);
   }
-  UnmapTransTable();
+  FreeTransTable();
   TransTable = table;
-  TransTableBytes = MappedBytes(DefaultEntryCount);
+  TransTableBytes = TableBytes(DefaultEntryCount);
   HashEntryCount = DefaultEntryCount;
   PrintSizes();
 }
@@ -100,27 +73,28 @@ bool ResizeHashTables(int32_t megabytes) {
   }
   const double entries = 0.95 * megabytes * 1048576.0 / TransEntryBytes;
   const double pawnEntries = megabytes * 0.05 * 1048576.0 / PawnEntryBytes;
-  if (entries >= 2147483648.0) {
+  if (megabytes > MaxHashMegabytes) {
     RefuseResize("refused (too large)", megabytes);
     return false;
   }
-  const int32_t count = int32_t(entries);
+  const int64_t count = int64_t(entries);
   const int32_t pawnCount = int32_t(pawnEntries);
 
   // The new tables are had before the old ones go, so a failure leaves a usable table.
-  TransSlot* table = MapTransTable(count, true);
+  // Every page is written once here, so that the search meets no page faults of its own.
+  auto* table = static_cast<TransSlot*>(AllocateLarge(TableBytes(count), true));
   if (table == nullptr) {
     RefuseResize("cannot be allocated", megabytes);
     return false;
   }
   if (!AllocPawnTable(pawnCount)) {
-    munmap(table, MappedBytes(count));
+    FreeLarge(table, TableBytes(count));
     RefuseResize("cannot be allocated", megabytes);
     return false;
   }
-  UnmapTransTable();
+  FreeTransTable();
   TransTable = table;
-  TransTableBytes = MappedBytes(count);
+  TransTableBytes = TableBytes(count);
   HashEntryCount = count;
   PrintSizes();
   ResizeHelperPawnTables();
@@ -128,7 +102,7 @@ bool ResizeHashTables(int32_t megabytes) {
 }
 
 void ClearHashTables() {
-  memset(TransTable, 0, size_t(HashEntryCount) * sizeof(TransSlot));
+  memset(TransTable, 0, TableBytes(HashEntryCount));
   ClearPawnTable();
   ClearHelperPawnTables();
   HashAge = 0;

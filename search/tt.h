@@ -34,7 +34,7 @@ struct TransSlot {
 };
 
 extern TransSlot* TransTable;
-extern int32_t HashEntryCount;
+extern int64_t HashEntryCount;
 // Written by the main search thread only, at the start of each root search; read by every store.
 extern std::atomic<uint8_t> HashAge;
 
@@ -73,6 +73,10 @@ inline bool ProbeHash(const Board& board, TransEntry& entry) {
   entry.bound = uint8_t((meta >> 24) & 0xF0);
   return true;
 }
+
+// The largest size of the Hash option, in megabytes; a smaller one the system cannot give is
+// refused when it is asked for.
+constexpr int32_t MaxHashMegabytes = 1048576;
 
 void AllocHashTables();
 // Returns false (and keeps the existing tables) when the size is refused or cannot be allocated.

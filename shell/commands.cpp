@@ -1,10 +1,6 @@
 // The command loop: prompt, move input and the ordered command table.
 #include "shell/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
@@ -51,6 +47,7 @@ const CommandEntry CommandTable[] = {
     {"eval", 1, EvalCommand, AnswerInAnalysis},
     {"fen", 3, FenCommand, AnswerInAnalysis},
     {"force", 5, ForceCommand, AnswerInAnalysis},
+    {"genfens", 7, GenfensCommand, AfterAnalysis},
     {"go", 2, GoCommand, AfterAnalysis},
     {"hard", 4, HardCommand, AnswerInAnalysis},
     {"help", 4, HelpCommand, AnswerInAnalysis},
@@ -144,7 +141,9 @@ void ThinkAndClaim(bool useBook) {
   if (GameBoard.ply != plyBefore) ClaimGameEnd();
 }
 
-AnalysisUse AnalysisUseOf(const char* line) {
+AnalysisUse AnalysisUseOf(const char* given) {
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   if (ParseMove(GameBoard, line) != 0 || LooksLikeMove(line)) return RestartAnalysis;
   // An option that cannot change during a search is set between the stop and the restart.
   if (MatchCommand(line, "setoption", 8)) return OptionActsDuringSearch(line) ? AnswerInAnalysis : RestartAnalysis;
@@ -159,7 +158,10 @@ AnalysisUse AnalysisUseOf(const char* line) {
   return AnswerInAnalysis;
 }
 
-bool HandleLine(const char* line) {
+bool HandleLine(const char* given) {
+  // Blanks around the line and between its words are no part of the command.
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   const MoveCode move = ParseMove(GameBoard, line);
   // Every move text is a move, so that the front end or the player hears of one that is wrong.
   if (move != 0 || LooksLikeMove(line)) {
@@ -220,19 +222,4 @@ void HelpCommand(const char*) {
        "  xboard, uci     speak the xboard or the UCI protocol\n"
        "  help            this list\n"
        "  quit            end the program\n");
-}
-
-FILE* OpenRegularFile(const char* name) {
-  // Opened without waiting, since opening a pipe with no writer would block.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "r");
-  if (!file) close(fd);
-  return file;
 }

@@ -1,14 +1,14 @@
-// Console services over POSIX: output and log, bright text, the clock and the command-word helpers.
+// Console services: output and log, bright text, the clock and the command-word helpers.
 #include "shell/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/platform.h"
 
 int UciMode = 0;
 int XboardMode = 0;
@@ -18,22 +18,10 @@ FILE* LogFile = nullptr;
 
 namespace {
 
-// Known before the console is set up, since the banner is printed first.
-const bool StdoutIsTerminal = isatty(STDOUT_FILENO);
+const int64_t ProcessStartMs = MonotonicMs();
 
-const auto ProcessStart = std::chrono::steady_clock::now();
-
-void WriteAll(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, text, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed console: the output is lost, the engine goes on
-    }
-    text += written;
-    length -= size_t(written);
-  }
-}
+// Where Emit writes besides the log.
+ConsoleTarget Target = ConsoleToOutput;
 
 void LogText(const char* text, size_t length) {
   if (!LogFile) return;
@@ -44,7 +32,7 @@ void LogText(const char* text, size_t length) {
 }  // namespace
 
 void OpenLog() {
-  if (!LogFile) LogFile = fopen("tavin.log", "a");
+  if (!LogFile) LogFile = fopen("tavin.log", "ab");
 }
 
 void CloseLog() {
@@ -54,7 +42,8 @@ void CloseLog() {
 
 void Emit(const char* text) {
   const size_t length = strlen(text);
-  WriteAll(STDOUT_FILENO, text, length);
+  // a closed console loses the output, and the engine goes on
+  if (Target != ConsoleToNowhere) WriteStream(Target == ConsoleToError ? StreamError : StreamOutput, text, length);
   LogText(text, length);
 }
 
@@ -79,20 +68,21 @@ void LogOnlyF(const char* format, ...) {
 
 void LogRaw(const char* text, size_t length) { LogText(text, length); }
 
-void SetHighlight(bool on) {
-  if (StdoutIsTerminal) WriteAll(STDOUT_FILENO, on ? "\033[1;97m" : "\033[0m", on ? 7 : 4);
-}
+void SetConsoleTarget(ConsoleTarget target) { Target = target; }
 
-int32_t NowMs() {
-  const auto elapsed = std::chrono::steady_clock::now() - ProcessStart;
-  return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
+void SetHighlight(bool on) { SetBrightText(on); }
+
+int32_t NowMs() { return int32_t(MonotonicMs() - ProcessStartMs); }
 
 uint64_t RandomWord() {
   static uint64_t state = 0;
   if (state == 0)
     state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (uint64_t(getpid()) << 40);
+            uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (ProcessId() << 40);
+  return RandomWordFrom(state);
+}
+
+uint64_t RandomWordFrom(uint64_t& state) {
   uint64_t z = (state += 0x9e3779b97f4a7c15ull);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
@@ -101,9 +91,23 @@ uint64_t RandomWord() {
 
 const char* InfoPrefix() { return UciMode ? "info string " : ""; }
 
+void TrimCommandLine(std::string& line) {
+  for (char& c : line)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.erase(0, std::min(line.size(), line.find_first_not_of(' ')));
+}
+
+std::string CommandText(std::string_view line) {
+  std::string text(line);
+  TrimCommandLine(text);
+  return text;
+}
+
 bool MatchCommand(const char* line, const char* keyword, int minLength) {
+  while (IsCommandBlank(*line)) line++;
   int length = 0;
-  while (line[length] != '\0' && line[length] != ' ') {
+  while (line[length] != '\0' && !IsCommandBlank(line[length])) {
     if (keyword[length] != line[length]) return false;
     length++;
   }
@@ -113,10 +117,10 @@ bool MatchCommand(const char* line, const char* keyword, int minLength) {
 std::string_view NthWord(const char* line, int n) {
   const char* p = line;
   for (int index = 0;; index++) {
-    while (*p == ' ') p++;
+    while (IsCommandBlank(*p)) p++;
     if (*p == '\0') return {};
     const char* start = p;
-    while (*p != '\0' && *p != ' ') p++;
+    while (*p != '\0' && !IsCommandBlank(*p)) p++;
     if (index == n) return {start, size_t(p - start)};
   }
 }
@@ -124,10 +128,10 @@ std::string_view NthWord(const char* line, int n) {
 const char* RestAfterWords(const char* line, int n) {
   const char* p = line;
   for (int index = 0; index < n; index++) {
-    while (*p == ' ') p++;
-    while (*p != '\0' && *p != ' ') p++;
+    while (IsCommandBlank(*p)) p++;
+    while (*p != '\0' && !IsCommandBlank(*p)) p++;
   }
-  while (*p == ' ') p++;
+  while (IsCommandBlank(*p)) p++;
   return p;
 }
 

@@ -1,17 +1,14 @@
-// Standard input over POSIX: the buffered reader of whole lines, the pending-line queue and the
+// Standard input: the buffered reader of whole lines, the pending-line queue and the
 // non-blocking test for waiting input.
 #include "shell/input.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
+#include "platform/platform.h"
 #include "shell/console.h"
 
 namespace {
@@ -40,17 +37,13 @@ std::deque<PendingLine> DeferredLines;
 bool FillInput() {
   if (InputClosed) return false;
   BufferStart = BufferEnd = 0;
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, InputBuffer, sizeof InputBuffer);
-    if (got > 0) {
-      BufferEnd = size_t(got);
-      FillTicks = NowMs();
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
+  BufferEnd = ReadStandardInput(InputBuffer, sizeof InputBuffer);
+  if (BufferEnd == 0) {
     InputClosed = true;
     return false;
   }
+  FillTicks = NowMs();
+  return true;
 }
 
 void RefuseLongLine(size_t length) {
@@ -62,17 +55,16 @@ void RefuseLongLine(size_t length) {
 }  // namespace
 
 void InitConsoleInput() {
-  if (!isatty(STDIN_FILENO)) {
+  if (!StandardInputIsTerminal()) {
     InputIsPipe = 1;
     UciMode = 1;
     // xboard interrupts its engine before each move of the opponent unless the engine asks it
     // not to; an engine behind a pipe lives by its commands, not by signals.
-    signal(SIGINT, SIG_IGN);
+    IgnoreInterrupt();
   }
-  // Output goes straight to the file descriptor (Emit writes each text at once); a front end
-  // that goes away must not kill the engine with a signal.
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  signal(SIGPIPE, SIG_IGN);
+  // Output goes straight to the stream (Emit writes each text at once); a front end that goes
+  // away must not kill the engine.
+  PrepareStandardStreams();
 }
 
 void IgnoreStandardInput() { InputIgnored = true; }
@@ -80,10 +72,7 @@ void IgnoreStandardInput() { InputIgnored = true; }
 bool InputWaiting() {
   if (InputIgnored) return false;
   if (BufferStart < BufferEnd || InputClosed) return true;
-  pollfd request{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&request, 1, 0);
-  // A failed poll counts as waiting input, so that the read meets the failure at once.
-  return ready != 0;
+  return StandardInputWaiting();
 }
 
 InputResult ReadInputLine(std::string& line) {

@@ -2,14 +2,7 @@
 // progress line and the interruption.
 #include "tools/annotate.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +11,7 @@
 
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "platform/platform.h"
 #include "search/deepening.h"
 #include "search/state.h"
 #include "search/tablebases.h"
@@ -51,9 +45,29 @@ constexpr uint64_t DepthNodeBudget = 20'000'000;
 // search of the move played when it is another (unused time goes to the next position).
 constexpr double BestSearchShare = 0.8;
 
-volatile sig_atomic_t Interrupted = 0;
+volatile int Interrupted = 0;
 
-void InterruptHandler(int) {
+const char* const AnnotateUsage =
+    "usage: tavin annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
+    "                      [--threads N] [--hash MB] [--out FILE]\n";
+const char* const ConsoleUsage =
+    "usage: annotate FILE [SECONDS] [--depth N] [--from MOVE] [--side white|black|both] [--threads N] [--hash MB] "
+    "[--out FILE]\n";
+
+// A message of the run: on standard error from the command line, at the console otherwise.
+void Report(const std::string& message, bool commandLine) {
+  if (commandLine) fprintf(stderr, "tavin: annotate: %s\n", message.c_str());
+  else EmitF("annotate: %s\n", message.c_str());
+}
+
+// A run that cannot start (its arguments, its file): the message and the usage.
+void RefuseRun(const std::string& message, bool commandLine) {
+  Report(message, commandLine);
+  if (commandLine) fputs(AnnotateUsage, stderr);
+  else Emit(ConsoleUsage);
+}
+
+void InterruptHandler() {
   Interrupted = 1;
   StopRequest = StopAbort;
 }
@@ -156,9 +170,7 @@ struct AnnotateOutput {
   }
   // The reader of a pipe has gone (as "| head" does): nothing written from now on would arrive.
   bool ReaderGone() const {
-    if (file == nullptr) return false;
-    pollfd request{fileno(file), POLLOUT, 0};
-    return poll(&request, 1, 0) > 0 && (request.revents & POLLERR) != 0;
+    return file != nullptr && StreamReaderGone(file);
   }
 };
 
@@ -193,6 +205,18 @@ std::string Clock(int32_t ms) {
 PgnGame AnnotatedGame(const PgnGame& game, const std::vector<MoveJudgement>& judgements, const std::string& annotator) {
   PgnGame out = game;
   out.items.clear();
+  // The Seven Tag Roster first, in its order, with the export form's marks of what is unknown;
+  // then the game's other tags in their order.
+  constexpr std::string_view Roster[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+  constexpr std::string_view Unknown[] = {"?", "?", "????.??.??", "?", "?", "?", ""};
+  out.tags.clear();
+  for (size_t i = 0; i < std::size(Roster); i++) {
+    const std::string* value = TagValue(game, Roster[i]);
+    const std::string_view unknown = Roster[i] == "Result" ? std::string_view(game.result) : Unknown[i];
+    out.tags.push_back({std::string(Roster[i]), value != nullptr ? *value : std::string(unknown)});
+  }
+  for (const PgnTag& tag : game.tags)
+    if (std::find(std::begin(Roster), std::end(Roster), tag.name) == std::end(Roster)) out.tags.push_back(tag);
   const std::string* before = TagValue(game, "Annotator");
   SetTag(out, "Annotator", before != nullptr && !before->empty() ? *before + "; " + annotator : annotator);
   std::string pending;
@@ -253,34 +277,17 @@ struct OutputFile {
 
   bool Open(const std::string& wanted, std::string& fault) {
     name = wanted;
-    struct stat status {};
-    const bool exists = stat(wanted.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-      file = S_ISDIR(status.st_mode) ? nullptr : fopen(wanted.c_str(), "w");
-      if (file == nullptr) fault = "cannot write " + wanted + (S_ISDIR(status.st_mode) ? ": a directory" : "");
+    const PathStatus status = StatPath(wanted);
+    if (status.exists && !status.regular) {
+      file = status.directory ? nullptr : fopen(wanted.c_str(), "wb");
+      if (file == nullptr) fault = "cannot write " + wanted + (status.directory ? ": a directory" : "");
       return file != nullptr;
     }
-    if (exists) {
-      char* real = realpath(wanted.c_str(), nullptr);
-      if (real != nullptr) name = real;
-      free(real);
-    }
-    std::string pattern = name + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      fault = "cannot write " + wanted + ": " + strerror(errno);
-      return false;
-    }
-    // mkstemp makes the file for its owner only: an old file's mode, else a new file's usual one
-    mode_t mode = status.st_mode & 07777;
-    if (!exists) {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    temporary = pattern;
-    file = fdopen(fd, "w");
+    if (status.exists) name = ResolvedPath(wanted);
+    // an old file's mode, else a new file's usual one
+    std::string why;
+    file = CreateFileBeside(name, status.exists, status.mode, temporary, why);
+    if (file == nullptr) fault = "cannot write " + wanted + ": " + why;
     return file != nullptr;
   }
   // Gives the file its name, unless the games could not all be written (then it goes).
@@ -289,25 +296,27 @@ struct OutputFile {
     const bool written = fclose(file) == 0 && whole;
     file = nullptr;
     if (temporary.empty()) return written;
-    if (written && rename(temporary.c_str(), name.c_str()) == 0) return true;
-    unlink(temporary.c_str());
+    if (written && RenameOver(temporary, name)) return true;
+    RemoveFile(temporary);
     return false;
   }
 };
 
-// The annotation of the games read; messages through report. Returns the exit code.
-int Annotate(const AnnotateSettings& settings, void (*report)(const std::string& message), bool commandLine) {
+// The annotation of the games read; messages as Report gives them. Returns the exit code.
+int Annotate(const AnnotateSettings& settings, bool commandLine) {
+  const auto report = [commandLine](const std::string& message) { Report(message, commandLine); };
   // A run whose output cannot be written stops at once: the games would be lost.
   bool outputLost = false;
   std::string text;
+  const std::string shownName = VisibleBytes(settings.inputFile, false, true);
   if (!ReadWholeFile(settings.inputFile, text)) {
-    report("cannot read " + settings.inputFile);
+    RefuseRun("cannot read " + shownName, commandLine);
     return 2;
   }
   const std::vector<PgnGame> games = ReadPgn(text);
   text.clear();
   if (games.empty()) {
-    report("no game in " + settings.inputFile);
+    RefuseRun("no game in " + shownName, commandLine);
     return 2;
   }
   OutputFile outputFile;
@@ -329,14 +338,10 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
   MultiPV = 1;
   UciMode = 0;
   Interrupted = 0;
-  struct sigaction interrupt {}, kept {};
-  interrupt.sa_handler = InterruptHandler;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, nullptr, &kept);
   // At the console, an engine that was told to ignore the interrupt (behind a front end's pipe)
   // keeps ignoring it.
-  const bool catchInterrupt = commandLine || kept.sa_handler != SIG_IGN;
-  if (catchInterrupt) sigaction(SIGINT, &interrupt, nullptr);
+  const bool catchInterrupt = commandLine || !InterruptIgnored();
+  if (catchInterrupt) CatchInterrupt(InterruptHandler);
 
   int totalPositions = 0;
   for (const PgnGame& game : games) totalPositions += AnnotatedMoveCount(game, settings);
@@ -352,8 +357,8 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
     if (!game.error.empty()) {
       progress.Clear();
       anyError = true;
-      fprintf(stderr, "tavin: %s: game %zu, line %d: %s\n", settings.inputFile.c_str(), g + 1, game.errorLine,
-              game.error.c_str());
+      fprintf(stderr, "tavin: %s: game %zu, line %d: %s\n", shownName.c_str(), g + 1, game.errorLine,
+              VisibleBytes(game.error, false, true).c_str());
     }
     ForgetGames();
     Board board;
@@ -389,7 +394,7 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
   }
   progress.Clear();
 
-  if (catchInterrupt) sigaction(SIGINT, &kept, nullptr);
+  if (catchInterrupt) RestoreInterrupt();
   MultiPV = keptLines;
   UciMode = keptUci;
   if (!outputFile.Finish(!outputLost) || outputLost) {
@@ -414,13 +419,6 @@ bool ReadInteger(std::string_view text, int low, int high, int& value) {
   const auto [at, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && at == end && value >= low && value <= high;
 }
-
-void ReportToStandardError(const std::string& message) { fprintf(stderr, "tavin: annotate: %s\n", message.c_str()); }
-void ReportToConsole(const std::string& message) { EmitF("annotate: %s\n", message.c_str()); }
-
-const char* const AnnotateUsage =
-    "usage: tavin annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
-    "                      [--threads N] [--hash MB] [--out FILE]\n";
 
 }  // namespace
 
@@ -517,8 +515,8 @@ bool ReadAnnotateWords(const std::vector<std::string>& words, AnnotateSettings& 
         return false;
       }
     } else if (word == "--hash") {
-      if (!ReadInteger(value, 1, 1024, settings.hashMegabytes)) {
-        fault = "--hash needs megabytes from 1 to 1024: " + value;
+      if (!ReadInteger(value, 1, MaxHashMegabytes, settings.hashMegabytes)) {
+        fault = "--hash needs megabytes from 1 to " + std::to_string(MaxHashMegabytes) + ": " + value;
         return false;
       }
     } else {
@@ -549,7 +547,7 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   }
   std::string fault;
   if (!ReadAnnotateWords(words, settings, fault)) {
-    fprintf(stderr, "tavin: annotate: %s\n%s", fault.c_str(), AnnotateUsage);
+    RefuseRun(fault, true);
     return 2;
   }
   if (settings.hashMegabytes == 0) settings.hashMegabytes = hashMegabytes;
@@ -561,21 +559,17 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   InitConsoleInput();
   IgnoreStandardInput();
   UciMode = 0;
-  const int standardOutput = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  if (nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToNowhere);
   InitTables();
   InitHashKeys();
   AllocHashTables();
   if (settings.hashMegabytes > 0) ResizeHashTables(settings.hashMegabytes);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  SetConsoleTarget(ConsoleToError);
   if (settings.threads > 0) SetThreadsOption(settings.threads);
   if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
-  if (standardOutput >= 0) dup2(standardOutput, STDOUT_FILENO);
-  if (standardOutput >= 0) close(standardOutput);
-  if (nowhere >= 0) close(nowhere);
+  SetConsoleTarget(ConsoleToOutput);
   settings.threads = settings.hashMegabytes = 0;
-  return Annotate(settings, ReportToStandardError, true);
+  return Annotate(settings, true);
 }
 
 void AnnotateCommand(const char* line) {
@@ -584,12 +578,9 @@ void AnnotateCommand(const char* line) {
   AnnotateSettings settings;
   std::string fault;
   if (!ReadAnnotateWords(words, settings, fault)) {
-    EmitF("annotate: %s\nusage: annotate FILE [SECONDS] [--depth N] [--from MOVE] [--side white|black|both] "
-          "[--threads N] [--hash MB] [--out FILE]\n",
-          fault.c_str());
-    return;
+    return RefuseRun(fault, false);
   }
   if (settings.hashMegabytes > 0) ResizeHashTables(settings.hashMegabytes);
   if (settings.threads > 0) SetThreadsOption(settings.threads);
-  Annotate(settings, ReportToConsole, false);
+  Annotate(settings, false);
 }

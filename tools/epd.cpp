@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/move.h"
+#include "platform/platform.h"
 #include "search/deepening.h"
 #include "search/state.h"
 #include "shell/clock.h"

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+
 FileLineResult ReadFileLine(FILE* file, std::string& line, bool (*mayGoOn)()) {
   line.clear();
   size_t length = 0;  // of the whole line without its line end, what is dropped included
   bool anything = false, lineEnd = false;
-  for (int c; (c = getc_unlocked(file)) != EOF;) {
+  for (int c; (c = GetByteUnlocked(file)) != EOF;) {
     anything = true;
     if (c == '\n') {
       lineEnd = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "board/makemove.h"
@@ -242,7 +243,9 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     }
     // a word: a result, a move number, a move
     size_t wordEnd = at;
-    while (wordEnd < text.size() && !IsBlank(text[wordEnd]) && !std::strchr("{}();[]$!?", text[wordEnd]))
+    // (a NUL is a byte of the word: it does not end it as a C string would)
+    while (wordEnd < text.size() && !IsBlank(text[wordEnd]) &&
+           std::string_view("{}();[]$!?").find(text[wordEnd]) == std::string_view::npos)
       wordEnd++;
     if (wordEnd == at) wordEnd++;  // a lone ) ] or }
     std::string_view word = std::string_view(text).substr(at, wordEnd - at);
@@ -272,7 +275,9 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
       word.remove_prefix(dots);
     }
     if (reading) {
-      const MoveCode move = ParseSan(board, word);
+      // A control byte (a NUL) within a word makes it no move, whatever stands before it.
+      const bool control = std::any_of(word.begin(), word.end(), [](char byte) { return (unsigned char)byte < 0x20 || byte == 0x7F; });
+      const MoveCode move = control ? 0 : ParseSan(board, word);
       if (move == 0) {
         fail(at, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
                          std::string(word));
@@ -338,7 +343,7 @@ struct PgnLines {
   void Comment(std::string_view text) {
     for (;;) {
       const size_t brace = text.find('}');
-      Token("{" + std::string(text.substr(0, brace)) + "}");
+      Token("{" + VisibleBytes(text.substr(0, brace), true) + "}");
       if (brace == std::string_view::npos || brace + 1 == text.size()) return;
       text.remove_prefix(brace + 1);
     }
@@ -372,6 +377,34 @@ std::string MoveNumber(const Board& board) {
 }
 
 }  // namespace
+
+std::string VisibleBytes(std::string_view text, bool keepLines, bool plainText) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = (unsigned char)text[i];
+    size_t length = 1;  // of the character that starts here, when it is one
+    if (c >= 0x80) {
+      // a lead byte and its continuation bytes, as UTF-8 writes a character
+      const size_t expected = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      length = expected;
+      for (size_t k = 1; k < expected; k++)
+        if (i + k >= text.size() || ((unsigned char)text[i + k] & 0xC0) != 0x80) length = 0;
+    }
+    const bool control = c < 0x20 || c == 0x7F;
+    const bool kept = control ? keepLines && (c == '\n' || c == '\t') : c < 0x80 || !plainText || length > 0;
+    if (!kept) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      continue;
+    }
+    const size_t take = c >= 0x80 && plainText ? length : 1;
+    out.append(text.substr(i, take));
+    i += take - 1;
+  }
+  return out;
+}
 
 std::vector<PgnGame> ReadPgn(std::string_view raw) {
   const PgnText pgn(raw);
@@ -486,7 +519,7 @@ std::string WritePgn(const PgnGame& game) {
   std::string out;
   for (const PgnTag& tag : game.tags) {
     out += "[" + tag.name + " \"";
-    for (const char c : tag.value) {
+    for (const char c : VisibleBytes(tag.value, false)) {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
     }
@@ -515,7 +548,7 @@ std::string WritePgn(const PgnGame& game) {
       case PgnComment:
       case PgnLineComment: lines.Comment(item.text); break;
       case PgnNag: lines.Token("$" + std::to_string(item.nag)); break;
-      case PgnVariation: lines.Token(ExportVariation(item.text)); break;
+      case PgnVariation: lines.Token(VisibleBytes(ExportVariation(item.text), true)); break;
     }
     numberDue = true;
   }

@@ -53,6 +53,11 @@ void SetTag(PgnGame& game, std::string_view name, std::string_view value);
 // with the reason, when the game cannot be played from there.
 bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault);
 
+// The text with each control byte (a NUL among them) written visibly as \xNN, so that no byte
+// of it can cut or upset a line of output: line ends and tabs stay when keepLines is set; with
+// plainText, bytes that are no part of a UTF-8 character are written so too (for messages).
+std::string VisibleBytes(std::string_view text, bool keepLines, bool plainText = false);
+
 // SAN with the check (+) and mate (#) signs, of a legal move in the position before it.
 std::string PgnSan(const Board& board, MoveCode move);
 // Moves from the position as a PGN line, numbered ("12... Nf6 13. Bd3"); an illegal move ends it.
@@ -62,5 +67,6 @@ std::string PgnLine(const Board& board, const MoveCode* moves, int count, const 
 // The game in export form: its tags, the movetext in lines of at most 79 characters (but for
 // comments and variations longer than that) with its comments in braces, also those to the line
 // end (in variations too), what did not read as a comment, the result. A closing brace in a
-// comment's text closes the comment it is written in, and the text goes on in another.
+// comment's text closes the comment it is written in, and the text goes on in another. Control
+// bytes in tag values, comments and variations are written as \xNN (VisibleBytes).
 std::string WritePgn(const PgnGame& game);

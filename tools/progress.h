@@ -2,14 +2,13 @@
 // second, cleared before the lines that stay.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "shell/console.h"
 
 struct Progress {
-  bool shown = isatty(STDERR_FILENO) != 0;
+  bool shown = StandardErrorIsTerminal();
   int32_t lastMs = -1000;
   bool dirty = false;
 

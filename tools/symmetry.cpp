@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/perft.h"
+#include "platform/platform.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "tools/file_lines.h"

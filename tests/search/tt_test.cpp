@@ -68,7 +68,7 @@ TEST_F(HashTableTest, RefusedSizesKeepTheTables) {
   const Board board = FromFen(InitialFen);
   HashAge = 7;
   StoreHash(board, 0, 3, 42, BoundExact, 0, 0);
-  for (int32_t megabytes : {0, -5, 100000, INT32_MAX}) {
+  for (int32_t megabytes : {0, -5, MaxHashMegabytes + 1, INT32_MAX}) {
     UciMode = 0;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ResizeHashTables(megabytes)) << megabytes;
@@ -82,6 +82,14 @@ TEST_F(HashTableTest, RefusedSizesKeepTheTables) {
     EXPECT_EQ(HashEntryCount, 664098);
     EXPECT_EQ(PawnEntryCount, 4993);
   }
+  EXPECT_EQ(Stored(board).score, 42);
+  // The largest size the option takes is more memory than this machine has: the system refuses
+  // it, in one line, and the table keeps what it held.
+  UciMode = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ResizeHashTables(MaxHashMegabytes));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "info string hash size 1048576 MB cannot be allocated: keeping the tables of 664098 entries\n");
   EXPECT_EQ(Stored(board).score, 42);
 }
 

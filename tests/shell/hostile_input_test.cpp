@@ -48,7 +48,7 @@ TEST_P(PositionRefusal, InEveryProtocolTheOldPositionStays) {
   const RefusalCase& c = GetParam();
   const std::string fen(c.fen);
   std::string out = PipeSession("xboard\nsetboard " + fen + "\nfen\n");
-  EXPECT_NE(out.find("tellusererror Illegal position\n" + StartFen + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("tellusererror Illegal position: " + fen + "\n" + StartFen + "\n"), std::string::npos) << out;
   out = PipeSession("position fen " + fen + " moves e2e4\nfen\n");
   EXPECT_NE(out.find("info string illegal position (" + std::string(c.reason) + ") refused\n" + StartFen + "\n"),
             std::string::npos)
@@ -221,6 +221,47 @@ TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
                       "info string setoption without an option name\n"),
             std::string::npos);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+}
+
+// Blanks and tabs around a line, and runs of them between its words, are no part of the command
+// in any protocol nor in the command lines of the arguments; a path keeps its inner blank.
+TEST(WhiteSpace, AroundAndBetweenTheWordsOfEveryReader) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tavin white space" / "a b";
+  std::filesystem::create_directories(folder);
+  const std::string book = (folder / "c.bin").string();
+  std::filesystem::copy_file(std::string(TAVIN_TEST_DATA) + "/book/tiny.bin", book,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string opened = "book " + book + ": 31 entries\n";
+  struct Case {
+    std::string input;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"  isready\n", "readyok\n"},
+      {"\t isready \t\n", "readyok\n"},
+      {"xboard\n ping 1\n", "pong 1\n"},
+      {"xboard\n\t ping   2 \t\n", "pong 2\n"},
+      {"  position  startpos   moves  e2e4 \t e7e5 \n fen \n", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"},
+      {"xboard\n  setboard   4k3/8/8/8/8/8/8/R3K3   w  -  -  0  1 \n fen\n", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n"},
+      {"setoption name Book File value " + book + "\n", "info string " + opened},
+      {"  setoption  name  Book \t File  value \t " + book + " \t\n", "info string " + opened},
+      {"xboard\n option  Book  File = " + book + " \n", opened},
+      {"  go  perft   1 \n", "\nNodes searched: 20\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = PipeSession(c.input);
+    EXPECT_NE(out.find(c.answer), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
+    EXPECT_EQ(out.find("nknown command"), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"  fen  "}, std::vector<std::string>{"\tfen"}, std::vector<std::string>{"-book", book, "  bk "}}) {
+    EngineProcess engine(arguments);
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::string out = engine.ReadAll(1000);
+    const std::string answer = arguments.size() == 1 ? StartFen + "\n" : " e4 100%\n";
+    EXPECT_NE(out.find(answer), std::string::npos) << arguments.back() << "\n" << out;
+  }
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(OptionLines, SpinValuesAreClampedOrRefusedWithOneLine) {
 
   // A refused size keeps the tables as they are.
   const int32_t entries = HashEntryCount;
-  EXPECT_EQ(Set("setoption name Hash value lots"), "info string Hash value lots refused: a number from 1 to 1024\n");
+  EXPECT_EQ(Set("setoption name Hash value lots"), "info string Hash value lots refused: a number from 1 to 1048576\n");
   EXPECT_EQ(HashEntryCount, entries);
 }
 

@@ -21,7 +21,7 @@ const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 const std::string XboardFeatures =
     "\nfeature myname=\"Tavin 5.8.5 QZ\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 "
     "egt=\"syzygy\" variants=\"normal,fischerandom\"\n"
-    "feature option=\"Hash -spin 32 1 1024\"\n"
+    "feature option=\"Hash -spin 32 1 1048576\"\n"
     "feature option=\"MultiPV -spin 1 1 128\"\n"
     "feature option=\"Ponder -check 0\"\n"
     "feature option=\"Clear Hash -button\"\n"
@@ -43,7 +43,7 @@ TEST(Uci, IdentifiesWithItsOptions) {
   engine.Send("uci\n");
   const std::string out = engine.ReadUntil("uciok\n");
   EXPECT_NE(out.find("id name Tavin 5.8.5 QZ\nid author Quillane\n"
-                     "option name Hash type spin default 32 min 1 max 1024\n"
+                     "option name Hash type spin default 32 min 1 max 1048576\n"
                      "option name MultiPV type spin default 1 min 1 max 128\n"
                      "option name Ponder type check default false\n"
                      "option name Clear Hash type button\n"
@@ -115,6 +115,18 @@ TEST(Uci, MultiPvPrintsSeveralLinesAndHashResizeIsSilent) {
   out += engine.ReadUntil("bestmove", 10000);
   EXPECT_NE(out.find("info multipv 3 depth 2"), std::string::npos) << out;
   EXPECT_EQ(out.find("main hash"), std::string::npos);
+}
+
+// Analysts give the tables gigabytes: 4096 MB is taken without a word (the table is written
+// through before readyok), and the search runs on it.
+TEST(Uci, LargeHashIsAccepted) {
+  EngineProcess engine;
+  engine.Send("setoption name Hash value 4096\nisready\n");
+  const std::string out = engine.ReadUntil("readyok\n", 60000);
+  EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("hash size"), std::string::npos) << out;
+  engine.Send("position startpos\ngo depth 6\n");
+  EXPECT_NE(MoveAfter(ReadThrough(engine, "bestmove"), "bestmove"), "");
 }
 
 // White mates at once with Qxf7; the other lines are quiet queen moves a little worse for White.

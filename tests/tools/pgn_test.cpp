@@ -300,4 +300,27 @@ TEST_F(PgnTest, LinesOfMovesWithNumbersAndSigns) {
   EXPECT_EQ(PgnLine(board, line, 4), "2... Nc6 3. Bb5 a6");
 }
 
+// What VisibleBytes writes as \xNN: control bytes (line ends and tabs only when lines are kept),
+// and for messages the bytes that are no part of a UTF-8 character; a character is left whole.
+TEST(PgnBytes, VisibleBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    bool keepLines, plainText;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\0b"s, true, false, "a\\x00b"},
+      {"line\nnext\ttab\r\x7F", true, false, "line\nnext\ttab\\x0D\\x7F"},
+      {"line\nnext\ttab", false, false, "line\\x0Anext\\x09tab"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", false, true, "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"\xFF\xC3(\xE2\x82 \xC0\x80", false, true, "\\xFF\\xC3(\\xE2\\x82 \\xC0\\x80"},
+      {"Latin-1 \xE9t\xE9", true, false, "Latin-1 \xE9t\xE9"},
+      {"Latin-1 \xE9t\xE9", true, true, "Latin-1 \\xE9t\\xE9"},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VisibleBytes(c.text, c.keepLines, c.plainText), c.shown) << testing::PrintToString(c.text);
+}
+
 }  // namespace
