@@ -1,12 +1,13 @@
 # make run: build a release binary and start the engine at the console.
 # make test: build everything and run every test.
 # make test-sanitize: the unit and transcript tests and the kept fuzz inputs again in a debug build
-#   with address and undefined-behaviour checks; the end-to-end runs (ctest label e2e: installation,
-#   soak games, front ends) are left to make test.
+#   with address and undefined-behaviour checks that keeps to the written bit operations (as
+#   make test-portable does); the end-to-end runs (ctest label e2e: installation, soak games,
+#   front ends) are left to make test.
 # make test-tsan: the search and session tests and the kept fuzz inputs (several search threads
 #   among them) under the thread sanitizer; any report fails the run.
-# make test-portable: the unit and transcript tests and the kept fuzz inputs again in a build that
-#   keeps to the written bit operations; the end-to-end runs are left to make test.
+# make test-portable: the unit and transcript tests and the kept fuzz inputs again in a release
+#   build that keeps to the written bit operations; the end-to-end runs are left to make test.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 # make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
@@ -64,9 +65,19 @@ else
 all: exe
 endif
 
+# The profile-guided engine is made again only when a source or a build file has changed since,
+# so that make install after make EXE=NAME (or the other way round) takes no second build.
+.DELETE_ON_ERROR:
+ENGINE_INPUTS := $(filter-out build%,$(wildcard */*.cpp */*.h */*.c)) main.cpp CMakeLists.txt Makefile \
+  bench/train.sh
+ifeq ($(PLAIN_DIR),)
+$(PROFILED_ENGINE): $(ENGINE_INPUTS)
+	$(MAKE) profile-build
+endif
+
 exe:
 	@test -n "$(EXE)" || { echo "make exe needs EXE=NAME"; exit 1; }
-	if $(MAKE) profile-build; then cp $(PROFILED_ENGINE) $(EXE); \
+	if $(MAKE) $(PROFILED_ENGINE); then cp $(PROFILED_ENGINE) $(EXE); \
 	else echo "no profile-guided build here: the plain release build instead"; \
 	  $(MAKE) engine && cp $(RELEASE_ENGINE) $(EXE); fi
 
@@ -103,8 +114,10 @@ profile-build:
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# -O1 keeps the checks and the assertions and runs the tests several times faster than -O0.
 test-sanitize:
-	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_BENCH=OFF)
+	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
@@ -128,8 +141,8 @@ test-portable:
 fuzz:
 	CXX=clang++ $(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_FUZZ=ON \
 	  -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF)
-	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session
-	for target in position move_text pgn session; do \
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session fuzz_book_session
+	for target in position move_text pgn session book_session; do \
 	  mkdir -p $(FUZZ_BUILD)/work/$$target && \
 	  (cd $(FUZZ_BUILD)/work && ../fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
 	    -max_len=4096 -print_final_stats=1 $$target $(CURDIR)/fuzz/corpus/$$target) || exit 1; \
@@ -186,7 +199,7 @@ clean:
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual
 # page (see the README for why the installed binary is the profile-guided one).
-install: profile-build
+install: $(PROFILED_ENGINE)
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
 	install -m 755 $(PROFILED_ENGINE) $(DESTDIR)$(PREFIX)/bin/tavin
 	install -m 644 tavin.6 $(DESTDIR)$(PREFIX)/share/man/man6/tavin.6

@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  // The first command word, without blanks around it (" bench" is bench).
+  const std::string firstWord = firstCommand < argc ? CommandText(argv[firstCommand]) : "";
   // The annotation writes games to standard output: no banner before them.
-  if (firstCommand < argc && strcmp(argv[firstCommand], "annotate") == 0) {
+  if (firstWord == "annotate") {
     if (log) OpenLog();
     const int code = AnnotateFromArguments(argc - firstCommand - 1, argv + firstCommand + 1, hashMegabytes,
                                            threadsGiven ? std::max(threads, 1) : 0, syzygyPath);
@@ -110,11 +112,11 @@ int main(int argc, char** argv) {
     return code;
   }
   // tbverify prints only its findings, and its exit status tells whether every file matched.
-  if (firstCommand < argc && strcmp(argv[firstCommand], "tbverify") == 0) {
+  if (firstWord == "tbverify") {
     if (firstCommand + 2 != argc) RefuseArguments("tbverify takes one path", argv[firstCommand]);
     return VerifyTables(argv[firstCommand + 1]);
   }
-  const bool bench = firstCommand < argc && strcmp(argv[firstCommand], "bench") == 0;
+  const bool bench = firstWord == "bench";
   int benchDepth = 0;
   if (bench && firstCommand + 1 < argc) {
     int next = firstCommand;

@@ -19,7 +19,13 @@ struct CommandEntry {
   int minLength;
   CommandHandler handler;
   AnalysisUse analysis;
+  const char* usage;    // the command with its arguments, as help and the README show it
+  const char* summary;  // what it does, in a few words (help)
 };
+
+// Every command, in the order in which an abbreviation is matched.
+extern const CommandEntry CommandTable[];
+extern const int CommandCount;
 
 // Reads and obeys command lines until "quit" or the end of input.
 void CommandLoop();

@@ -365,6 +365,10 @@ int Annotate(const AnnotateSettings& settings, bool commandLine) {
     std::string fault;
     std::vector<MoveJudgement> judgements;
     if (GameStartPosition(game, board, fault)) {
+      if (!fault.empty()) {
+        progress.Clear();
+        fprintf(stderr, "tavin: %s: game %zu: %s\n", settings.inputFile.c_str(), g + 1, fault.c_str());
+      }
       const int gameMoves = AnnotatedMoveCount(game, settings);
       int gameDone = 0;
       for (const PgnItem& item : game.items) {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "board/move.h"
@@ -308,6 +310,43 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
+// Normal chess: the FEN with only the castling rights whose king and rook stand at home, as
+// lichess and pgn-extract read a stale castling field; dropped gets the letters left out. A FEN
+// whose other fields do not read comes back as it was, for the reader to say why.
+std::string UsableCastling(const std::string& fen, std::string& dropped) {
+  std::vector<std::string> words;
+  for (size_t at = 0; (at = fen.find_first_not_of(' ', at)) != std::string::npos;) {
+    const size_t end = std::min(fen.find(' ', at), fen.size());
+    words.push_back(fen.substr(at, end - at));
+    at = end;
+  }
+  if (words.size() < 3 || words[2] == "-") return fen;
+  const auto joined = [&words] {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+  };
+  const std::string field = words[2];
+  words[2] = "-";
+  Board board;
+  if (!ReadFen(board, joined().c_str())) return fen;
+  std::string kept;
+  for (const char letter : field) {
+    const size_t right = std::string_view("KQkq").find(letter);
+    if (right == std::string_view::npos) {
+      kept += letter;
+      continue;
+    }
+    const int colour = right < 2 ? White : Black;
+    const int home = colour == White ? 56 : 0;
+    const int rook = home + (right % 2 == 0 ? 7 : 0);
+    const bool usable = board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
+    (usable ? kept : dropped) += letter;
+  }
+  words[2] = kept.empty() ? "-" : kept;
+  return joined();
+}
+
 const char* CheckSign(const Board& after) {
   if (after.checkers == 0) return "";
   return HasLegalMove(after) ? "+" : "#";
@@ -465,28 +504,35 @@ void SetTag(PgnGame& game, std::string_view name, std::string_view value) {
 bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault) {
   bool chess960 = false;
   if (const std::string* variant = TagValue(game, "Variant")) {
+    // lichess writes Standard, From Position (normal chess from a set-up position) and Chess960.
     const std::string name = Lowered(*variant);
     if (name == "chess960" || name == "fischerandom" || name == "fischer random" || name == "chess 960") {
       chess960 = true;
-    } else if (!name.empty() && name != "standard" && name != "normal") {
+    } else if (!name.empty() && name != "standard" && name != "normal" && name != "from position" && name != "chess") {
       fault = "the variant " + *variant + " is not played here";
       return false;
     }
   }
-  const std::string* fen = TagValue(game, "FEN");
-  if (fen == nullptr) {
+  fault.clear();
+  const std::string* tag = TagValue(game, "FEN");
+  if (tag == nullptr) {
     SetInitialPosition(board, chess960);
     return true;
   }
-  if (!ReadFen(board, fen->c_str(), &fault, chess960)) {
-    fault = "the FEN does not read (" + fault + ")";
+  std::string dropped;
+  const std::string fen = chess960 ? *tag : UsableCastling(*tag, dropped);
+  std::string note;
+  if (!ReadFen(board, fen.c_str(), &note, chess960)) {
+    fault = "the FEN does not read (" + note + ")";
     return false;
   }
   if (const char* problem = PositionProblem(board)) {
     fault = std::string("the FEN cannot be played (") + problem + ")";
     return false;
   }
-  fault.clear();
+  // A Chess960 right that names no rook is dropped by the reader, which says so.
+  if (!dropped.empty()) fault = "castling '" + dropped + "' of the FEN tag, which no rook can use, dropped";
+  else if (!note.empty()) fault = note + " in the FEN tag";
   return true;
 }
 

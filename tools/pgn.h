@@ -49,8 +49,10 @@ const std::string* TagValue(const PgnGame& game, std::string_view name);
 // Sets a tag, in its old place when the game has it, else after the others.
 void SetTag(PgnGame& game, std::string_view name, std::string_view value);
 
-// Sets the board to the game's start: its FEN tag, Chess960 when its Variant tag says so. False,
-// with the reason, when the game cannot be played from there.
+// Sets the board to the game's start: its FEN tag, Chess960 when its Variant tag says so (Chess960,
+// Fischerandom; Standard, From Position and Chess are normal chess). False, with the reason, when
+// the game cannot be played from there. Castling rights of the FEN that no rook can use are
+// dropped: then true, and fault holds a note that says so (else it is empty).
 bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault);
 
 // The text with each control byte (a NUL among them) written visibly as \xNN, so that no byte

@@ -3,7 +3,9 @@
 # that have only make and a compiler: NAME appears beside the Makefile, its bench ends with the
 # line they read, and make clean leaves the clone as git made it. The machine is one of:
 #   clang: GoogleTest and Google Benchmark hidden, CXX=clang++ (its profile-guided build). First a
-#     configure that fails, then make run, which must build and start the engine once it is mended.
+#     configure that fails, then make run, which must build and start the engine once it is mended;
+#     then make install and make uninstall into a staging folder (the profile-guided build, which
+#     make EXE=NAME then takes without building again), and the manual page renders cleanly.
 #   no-cmake: cmake missing from PATH (the engine built by make's own rules).
 set -euo pipefail
 machine=$1
@@ -28,6 +30,20 @@ case $machine in
     grep -q "GoogleTest not found" "$log" || grep -q "GoogleTest not found" <<< "$answer" ||
       fail "no line says that the tests are not built"
     make_args+=(CXX=clang++ CMAKE_FLAGS="$hidden")
+    stage=$clone/stage
+    make -s "${make_args[@]}" install PREFIX=/opt/tavin DESTDIR="$stage" > "$log" 2>&1 || fail "make install failed"
+    test -x "$stage/opt/tavin/bin/tavin" || fail "binary not installed"
+    test -f "$stage/opt/tavin/share/man/man6/tavin.6" || fail "manual page not installed"
+    answer=$(printf 'uci\nquit\n' | "$stage/opt/tavin/bin/tavin")
+    grep -q '^uciok$' <<< "$answer" || fail "installed binary does not answer"
+    make -s "${make_args[@]}" uninstall PREFIX=/opt/tavin DESTDIR="$stage"
+    test ! -e "$stage/opt/tavin/bin/tavin" || fail "binary left behind"
+    test ! -e "$stage/opt/tavin/share/man/man6/tavin.6" || fail "manual page left behind"
+    rm -rf "$stage"
+    if command -v groff > /dev/null; then
+      warnings=$(groff -man -Tutf8 -ww "$clone/tavin/tavin.6" 2>&1 > /dev/null)
+      [ -z "$warnings" ] || fail "groff warnings: $warnings"
+    fi
     ;;
   no-cmake)
     # Every program on PATH but cmake.
@@ -49,6 +65,7 @@ make -s "${make_args[@]}" > "$log" 2>&1 || fail "make EXE=Tavin-test failed"
 test -x "$clone/tavin/Tavin-test" || fail "no Tavin-test beside the Makefile"
 if [ "$machine" = clang ]; then
   grep -q "no profile-guided build here" "$log" && fail "clang made no profile-guided build"
+  grep -q "Building" "$log" && fail "make EXE=NAME built again after make install"
 fi
 last=$("$clone/tavin/Tavin-test" bench < /dev/null | tail -1)
 [[ "$last" =~ ^3899329\ nodes\ [0-9]+\ nps$ ]] || { echo "bench ends with: $last"; exit 1; }

@@ -253,13 +253,20 @@ TEST(WhiteSpace, AroundAndBetweenTheWordsOfEveryReader) {
     EXPECT_NE(out.find(c.answer), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
     EXPECT_EQ(out.find("nknown command"), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
   }
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"  fen  "}, std::vector<std::string>{"\tfen"}, std::vector<std::string>{"-book", book, "  bk "}}) {
-    EngineProcess engine(arguments);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string answer;
+  } commandLines[] = {
+      {{"  fen  "}, StartFen + "\n"},
+      {{"\tfen"}, StartFen + "\n"},
+      {{"-book", book, "  bk "}, " e4 100%\n"},
+      {{" bench ", "1"}, "\nNodes searched: "},
+  };
+  for (const auto& c : commandLines) {
+    EngineProcess engine(c.arguments);
     EXPECT_EQ(engine.Wait(), 0);
     const std::string out = engine.ReadAll(1000);
-    const std::string answer = arguments.size() == 1 ? StartFen + "\n" : " e4 100%\n";
-    EXPECT_NE(out.find(answer), std::string::npos) << arguments.back() << "\n" << out;
+    EXPECT_NE(out.find(c.answer), std::string::npos) << c.arguments.front() << "\n" << out;
   }
   std::filesystem::remove_all(folder.parent_path());
 }

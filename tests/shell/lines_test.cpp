@@ -211,14 +211,16 @@ TEST_F(ShownLines, NoLineGoesPastTheFiftyMoveRule) {
   EXPECT_GE(count, 6) << xboard;
 }
 
-// xboard gets every line of an iteration, in the order and with the scores of the UCI lines.
+// xboard gets every line of an iteration, in the order and with the scores of the UCI lines: in
+// an analysis, as xboard shows several lines.
 TEST_F(ShownLines, XboardShowsEachOfSeveralLines) {
   EngineProcess uci;
   uci.Send("setoption name MultiPV value 3\nposition startpos\ngo depth 5\n");
   const std::string uciOut = ReadThrough(uci, "bestmove");
   EngineProcess xboard;
-  xboard.Send("xboard\noption MultiPV=3\nforce\nsd 5\ngo\n");
-  const std::string xboardOut = ReadThrough(xboard, "\nmove ");
+  xboard.Send("xboard\noption MultiPV=3\nanalyze\n");
+  const std::string xboardOut = ReadThrough(xboard, "\n  6 ");
+  xboard.Send("exit\nquit\n");
   for (int depth = 1; depth <= 5; depth++) {
     std::vector<std::string> uciScores, xboardScores;
     const std::regex uciLine("\ninfo multipv \\d depth " + std::to_string(depth) + " score cp (-?\\d+) ");

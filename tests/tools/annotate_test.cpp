@@ -266,6 +266,28 @@ TEST_F(AnnotateTest, ABrokenGameIsAnnotatedToItsErrorAndTheOthersGoOn) {
   EXPECT_EQ(Judged(run.out), 2 + 2 + 1 + 1);
 }
 
+// Two games of a lichess study: one from a set-up position ([Variant "From Position"]), one whose
+// FEN keeps castling rights that no rook can use. Both are annotated; the dropped rights are
+// noted on standard error, naming the game.
+TEST_F(AnnotateTest, LichessStudyGamesAreAnnotated) {
+  const std::string file = Write("study.pgn",
+                                 "[Event \"Study: Chapter 1\"]\n[Result \"*\"]\n[Variant \"From Position\"]\n"
+                                 "[FEN \"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\"]\n[SetUp \"1\"]\n\n"
+                                 "3. Bb5 a6 4. Ba4 Nf6 *\n\n"
+                                 "[Event \"Study: Chapter 2\"]\n[Result \"*\"]\n[Variant \"Standard\"]\n"
+                                 "[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]\n[SetUp \"1\"]\n\n"
+                                 "1... Qa6 2. Qe3 Nd7 *\n");
+  const Finished run = Annotate({file, "--depth", "2"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "tavin: " + file + ": game 2: castling 'Kq' of the FEN tag, which no rook can use, dropped\n");
+  const std::vector<PgnGame> games = ReadPgn(run.out);
+  ASSERT_EQ(games.size(), 2u) << run.out;
+  EXPECT_EQ(Moves(games[0]), "f1b5 a7a6 b5a4 g8f6 ");
+  EXPECT_EQ(Moves(games[1]), "a4a6 d2e3 f6d7 ");
+  EXPECT_EQ(Judged(run.out), 4 + 3);
+  EXPECT_NE(run.out.find("[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]"), std::string::npos);
+}
+
 // Arguments and files that cannot be used: one line and the usage, exit code 2, nothing written
 // and an old output file left as it was.
 TEST_F(AnnotateTest, BadArgumentsAndFilesWriteNothing) {

@@ -137,6 +137,46 @@ struct BrokenCase {
   int errorLine;
 };
 
+// The starts of games as lichess and other sites write them: the names of normal chess and of
+// Chess960 in the Variant tag, and castling rights that no rook can use, which are dropped with
+// a note.
+TEST_F(PgnTest, VariantNamesAndStaleCastlingRightsOfRealFiles) {
+  struct StartCase {
+    const char* tags;
+    bool chess960;
+    const char* fen;  // the start, written back
+    const char* note;
+  };
+  const StartCase cases[] = {
+      {"[Variant \"From Position\"]\n[FEN \"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\"]", false,
+       "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", ""},
+      {"[Variant \"Standard\"]", false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+      {"[Variant \"Chess\"]", false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+      {"[Variant \"Chess960\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K1R w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K1R w Kk - 0 1", ""},
+      {"[Variant \"Fischerandom\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K1R w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K1R w Kk - 0 1",
+       ""},
+      {"[Variant \"Standard\"]\n[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]", false,
+       "1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b - - 0 1",
+       "castling 'Kq' of the FEN tag, which no rook can use, dropped"},
+      {"[FEN \"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1\"]", false, "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1",
+       "castling 'K' of the FEN tag, which no rook can use, dropped"},
+      {"[Variant \"Chess960\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K2 w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K2 w k - 0 1",
+       "castling 'H' names no rook on the first rank, dropped in the FEN tag"},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.tags);
+    const std::vector<PgnGame> games = ReadPgn(std::string(c.tags) + "\n\n*\n");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].error, "");
+    Board board;
+    std::string note;
+    ASSERT_TRUE(GameStartPosition(games[0], board, note));
+    EXPECT_EQ(bool(board.chess960), c.chess960);
+    EXPECT_EQ(WriteFen(board), c.fen);
+    EXPECT_EQ(note, c.note);
+  }
+}
+
 // A game that stops reading keeps its moves up to there and the rest of its text; the games
 // after it read as if it were whole.
 TEST_F(PgnTest, ABrokenGameKeepsItsTextAndSpoilsNoOther) {
