@@ -21,11 +21,12 @@
 #include "shell/version.h"
 #include "tools/annotate.h"
 #include "tools/bench.h"
+#include "tools/tbverify.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | annotate ... | COMMAND...]\n"
+    "usage: tavin [-log] [-hash MEGABYTES] [-threads N] [-syzygy PATH] [-book FILE] [bench [DEPTH] | annotate ... | tbverify PATH | COMMAND...]\n"
     "  -log            append everything read and printed to tavin.log\n"
     "  -hash N         hash tables of N megabytes\n"
     "  -threads N      search with N threads\n"
@@ -35,6 +36,8 @@ const char* const Usage =
     "  annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
     "                  [--threads N] [--hash MB] [--out FILE]\n"
     "                  annotate the games of the file (tavin annotate --help)\n"
+    "  tbverify PATH   compare the tablebase files under these folders with their published\n"
+    "                  checksums; exit code 0 when all match\n"
     "  COMMAND...      carry out each argument as a command line, in order, and exit\n"
     "                  (tavin \"setboard FEN\" \"perft 5\"); standard input is not read\n"
     "  --help          this text\n"
@@ -55,16 +58,6 @@ int32_t NumberArgument(int argc, char** argv, int& i) {
   const long value = strtol(text, &end, 10);
   if (end == text || *end != '\0') RefuseArguments("not a number", text);
   return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-}
-
-// A command-line argument as the input reader gives a line: tabs as blanks, no trailing blanks
-// or line ends.
-std::string AsCommandLine(const char* argument) {
-  std::string line(argument);
-  for (char& c : line)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 }  // namespace
@@ -108,15 +101,22 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  // The first command word, without blanks around it (" bench" is bench).
+  const std::string firstWord = firstCommand < argc ? CommandText(argv[firstCommand]) : "";
   // The annotation writes games to standard output: no banner before them.
-  if (firstCommand < argc && strcmp(argv[firstCommand], "annotate") == 0) {
+  if (firstWord == "annotate") {
     if (log) OpenLog();
     const int code = AnnotateFromArguments(argc - firstCommand - 1, argv + firstCommand + 1, hashMegabytes,
                                            threadsGiven ? std::max(threads, 1) : 0, syzygyPath);
     CloseLog();
     return code;
   }
-  const bool bench = firstCommand < argc && strcmp(argv[firstCommand], "bench") == 0;
+  // tbverify prints only its findings, and its exit status tells whether every file matched.
+  if (firstWord == "tbverify") {
+    if (firstCommand + 2 != argc) RefuseArguments("tbverify takes one path", argv[firstCommand]);
+    return VerifyTables(argv[firstCommand + 1]);
+  }
+  const bool bench = firstWord == "bench";
   int benchDepth = 0;
   if (bench && firstCommand + 1 < argc) {
     int next = firstCommand;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
   if (commands) {
     for (int i = firstCommand; i < argc; i++) {
-      const std::string line = AsCommandLine(argv[i]);
+      const std::string line = CommandText(argv[i]);
       if (line.empty()) continue;
       if (!HandleLine(line.c_str())) break;
     }

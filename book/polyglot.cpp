@@ -7,6 +7,7 @@
 // from there.
 #include "book/polyglot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -133,7 +134,9 @@ void SetBookFile(std::string_view value) {
   // Only a regular file is a book.
   RandomAccessFile file;
   std::string fault;
-  if (!OpenRandomAccessFile(path.c_str(), file)) fault = "no file that can be read";
+  const PathStatus status = StatPath(path);
+  if (status.exists && !status.regular) fault = "not a regular file";
+  else if (!OpenRandomAccessFile(path.c_str(), file)) fault = "no file that can be read";
   else if (file.size % EntrySize != 0)
     fault = std::to_string(file.size) + " bytes, not a whole number of 16-byte entries";
   else if (const char* why = BookFault(file, file.size / EntrySize)) fault = why;
@@ -187,9 +190,16 @@ MoveCode ChooseBookMove(const BookMoveList& list, uint64_t random) {
   return 0;
 }
 
-MoveCode PickBookMove(const Board& board) {
+MoveCode PickBookMove(const Board& board, const MoveCode* allowed, int allowedCount) {
   if (!OwnBook || !BookOpen()) return 0;
   BookMoveList list;
   ProbeBook(board, list);
+  if (allowedCount > 0) {
+    int kept = 0;
+    for (int i = 0; i < list.count; i++)
+      if (std::find(allowed, allowed + allowedCount, list.entries[i].move) != allowed + allowedCount)
+        list.entries[kept++] = list.entries[i];
+    list.count = kept;
+  }
   return ChooseBookMove(list, RandomWord());
 }

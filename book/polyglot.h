@@ -53,6 +53,6 @@ void ProbeBook(const Board& board, BookMoveList& list);
 MoveCode ChooseBookMove(const BookMoveList& list, uint64_t random);
 
 // The move that the book plays in the position in a game: 0 unless OwnBook is on, a book is open
-// and it has a move of weight above 0 for the position. The choice is random, seeded from the
-// clock once.
-MoveCode PickBookMove(const Board& board);
+// and it has a move of weight above 0 for the position, among the allowed moves when there are
+// any (the searchmoves of a go line). The choice is random, seeded from the clock once.
+MoveCode PickBookMove(const Board& board, const MoveCode* allowed = nullptr, int allowedCount = 0);

@@ -26,6 +26,7 @@ const CorpusCase Cases[] = {
     {"move_text", CheckMoveText},
     {"pgn", CheckPgn},
     {"session", RunSession},
+    {"book_session", RunBookSession},
 };
 
 class FuzzCorpus : public testing::TestWithParam<CorpusCase> {};

@@ -3,12 +3,16 @@
 #include "fuzz/harness.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "shell/options.h"
 #include "shell/poll.h"
 #include "tools/pgn.h"
+#include "fuzz/table_damage.h"
 
 namespace {
 
@@ -189,8 +194,43 @@ QuietStdout::~QuietStdout() {
   close(saved_);
 }
 
+namespace {
+
+// The table folders a session names in a SyzygyPath value (also of egtpath): "%g" the project's
+// 3- and 4-piece tables, "%d" a copy with damaged files, "%j" random bytes named as tables.
+std::string GoodTables, DamagedTables, JunkTables;
+
+void MakeTableFolders() {
+  GoodTables = TAVIN_FUZZ_TABLES;
+  std::error_code error;
+  const std::string base =
+      (std::filesystem::temp_directory_path(error) / ("tavin-fuzz-tables-" + std::to_string(getpid()))).string();
+  DamagedTables = base + "/damaged";
+  JunkTables = base + "/junk";
+  CopyDamaged(GoodTables, DamagedTables);
+  std::filesystem::create_directories(JunkTables);
+  for (const char* name : {"KQvK.rtbw", "KRvK.rtbw", "KPvK.rtbz", "KRvKR.rtbw"}) RandomFile(JunkTables + "/" + name, 2000);
+  static const std::string removed = base;
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(removed, ignored);
+  });
+}
+
+std::string WithTableFolders(std::string line) {
+  const std::pair<const char*, const std::string*> tokens[] = {
+      {"%g", &GoodTables}, {"%d", &DamagedTables}, {"%j", &JunkTables}};
+  for (const auto& [token, folder] : tokens)
+    for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, at + folder->size()))
+      line.replace(at, 2, *folder);
+  return line;
+}
+
+}  // namespace
+
 void FuzzInit() {
   if (InputWriteEnd >= 0) return;
+  MakeTableFolders();
   int ends[2];
   if (pipe(ends) != 0) {
     perror("pipe");
@@ -319,6 +359,9 @@ std::string CheckPgn(const uint8_t* data, size_t size) {
       PlayGameMove(Scratch, item.move);
     }
     const std::string written = WritePgn(game);
+    // Output is text: no byte of it may cut a line (a NUL) or act on a terminal.
+    for (const char c : written)
+      if (((unsigned char)c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return "a written game holds a control byte";
     const std::vector<PgnGame> again = ReadPgn(written);
     if (again.size() != 1) return "a written game reads back as " + std::to_string(again.size()) + " games";
     if (!again[0].error.empty()) return "a written game reads back with an error: " + again[0].error;
@@ -391,8 +434,15 @@ std::string RunSession(const uint8_t* data, size_t size) {
     }
     const std::string_view name = option != nullptr ? option->name : "";
     if ((name == "Hash" && WordToInt(value, 1) > 16) || (name == "Threads" && WordToInt(value, 1) > 4)) continue;
-    // A book, as the file commands' files, only from the working directory.
+    // A book, as the file commands' files, only from the working directory; tables only from the
+    // session's folders, and no tbverify of a folder elsewhere.
     if (name == "Book File" && std::strchr(line, '/')) continue;
+    const bool tables = name == "SyzygyPath" || MatchCommand(line, "egtpath", 7) || MatchCommand(line, "tbverify", 8);
+    if (tables && std::strchr(line, '/')) continue;
+    if (tables) {
+      text = WithTableFolders(text);
+      line = text.c_str();
+    }
 
     // A stop waits in the input for whatever search the line starts, so that every search ends
     // at its first poll ("stop" for a think or an analysis, "exit" for the EPD test and between
@@ -409,6 +459,280 @@ std::string RunSession(const uint8_t* data, size_t size) {
     while (Scratch.undoCount > 0) UnmakeMove(Scratch);
     FromLegalStart = IsLegalPosition(Scratch);
     if (!IsConsistent(GameBoard)) return std::string("inconsistent game board after: ") + line;
+  }
+  return {};
+}
+
+namespace {
+
+// The files a book session chooses its Book File among, made once in a folder of their own.
+std::vector<std::string> BookFiles;
+std::filesystem::path BookFolder;
+
+void RemoveBookFolder() {
+  std::error_code ignored;
+  if (!BookFolder.empty()) std::filesystem::remove_all(BookFolder, ignored);
+}
+
+// A move of a book entry: the squares counted from a1 rank by rank, from in bits 6-11.
+uint16_t BookEntryWord(const char* text) {
+  const auto square = [](const char* p) { return (p[1] - '1') * 8 + (p[0] - 'a'); };
+  return uint16_t(square(text) << 6 | square(text + 2));
+}
+
+void PutBigEndian(std::string& out, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; i--) out += char(value >> (8 * i));
+}
+
+// A small book in key order: the start, 1. e4 and 1. e4 e5, each with a move that is no legal
+// move there (e2e5; castling through pieces) and one of weight 0.
+std::string SmallBook() {
+  struct Entry {
+    uint64_t key;
+    uint16_t move, weight;
+  };
+  std::vector<Entry> entries;
+  const struct {
+    const char* moves;
+    const char* bookMoves[4];
+    uint16_t weights[4];
+  } positions[] = {
+      {"", {"e2e4", "d2d4", "g1f3", "e2e5"}, {10, 5, 0, 7}},
+      {"e2e4", {"e7e5", "c7c5", nullptr, nullptr}, {3, 1, 0, 0}},
+      {"e2e4 e7e5", {"g1f3", "e1h1", nullptr, nullptr}, {1, 1, 0, 0}},
+  };
+  for (const auto& position : positions) {
+    SetInitialPosition(Scratch);
+    for (int n = 0; !NthWord(position.moves, n).empty(); n++)
+      PlayGameMove(Scratch, ParseMove(Scratch, std::string(NthWord(position.moves, n)).c_str()));
+    for (int i = 0; i < 4 && position.bookMoves[i] != nullptr; i++)
+      entries.push_back({PolyglotKey(Scratch), BookEntryWord(position.bookMoves[i]), position.weights[i]});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::string bytes;
+  for (const Entry& entry : entries) {
+    PutBigEndian(bytes, entry.key, 8);
+    PutBigEndian(bytes, entry.move, 2);
+    PutBigEndian(bytes, entry.weight, 2);
+    PutBigEndian(bytes, 0, 4);
+  }
+  return bytes;
+}
+
+void MakeBookFiles() {
+  if (!BookFiles.empty()) return;
+  char pattern[] = "/tmp/tavin-fuzz-books-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    perror("mkdtemp");
+    _exit(1);
+  }
+  BookFolder = pattern;
+  atexit(RemoveBookFolder);
+  std::filesystem::create_directories(BookFolder / "a b");
+  const std::string book = SmallBook();
+  std::string reversed;
+  for (size_t at = book.size(); at >= 16; at -= 16) reversed += book.substr(at - 16, 16);
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  std::string random;
+  for (int i = 0; i < 64 * 16; i++) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    random += char(state >> 56);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"book.bin", book}, {"a b/book.bin", book}, {"cut.bin", book.substr(0, book.size() - 5)},
+      {"reversed.bin", reversed}, {"random.bin", random}, {"empty.bin", ""},
+  };
+  for (const auto& file : files) {
+    const std::string path = (BookFolder / file.name).string();
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == nullptr || fwrite(file.bytes.data(), 1, file.bytes.size(), out) != file.bytes.size()) _exit(1);
+    fclose(out);
+    BookFiles.push_back(path);
+  }
+  const std::string fifo = (BookFolder / "fifo.bin").string();
+  if (mkfifo(fifo.c_str(), 0600) == 0) BookFiles.push_back(fifo);
+  BookFiles.push_back((BookFolder / "a b").string());
+  BookFiles.push_back("/dev/zero");
+  BookFiles.push_back((BookFolder / "missing.bin").string());
+  BookFiles.push_back("<empty>");
+}
+
+// Reads the session's bytes one at a time; 0 once they have run out.
+struct ByteReader {
+  const uint8_t* data;
+  size_t size, at = 0;
+  uint8_t Next() { return at < size ? data[at++] : 0; }
+};
+
+// The words as a line, with the blanks and tabs around it and between its words that the byte
+// chooses; the last word (a path) is written as it is.
+std::string Spaced(const std::vector<std::string>& words, uint8_t how) {
+  constexpr const char* Blanks[] = {" ", "  ", "\t", " \t "};
+  constexpr const char* Ends[] = {"", " ", "\t", "  \t"};
+  std::string line = Ends[how & 3];
+  for (size_t i = 0; i < words.size(); i++) {
+    if (i > 0) line += Blanks[(how >> 2) & 3];
+    line += words[i];
+  }
+  return line + Ends[(how >> 4) & 3];
+}
+
+// Words of searchmoves that are no legal move in some or every position.
+constexpr const char* DamagedMoveWords[] = {"e3e4", "a2a5", "zz", "e2e4q", "0000", "e7e5", "h1h8", "a9a1",
+                                            "\x01\x02", "e2", "e2e4e4", "\xC3\xA9", "g1g1", "O-O"};
+constexpr const char* PerftDepthWords[] = {"1", "2", "+1", "0", "-3", "x", "3x", "64", ""};
+
+// The output of one line given to the command loop's line handler (standard output caught in a
+// file), with a stop waiting in the input for the search it starts.
+std::string CaughtOutput(const std::string& line, const char* stop) {
+  FILE* caught = tmpfile();
+  if (caught == nullptr) return "(no file to catch the output)";
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fileno(caught), STDOUT_FILENO);
+  if (write(InputWriteEnd, stop, strlen(stop)) < 0) perror("write");
+  HandleLine(line.c_str());
+  std::string unread;
+  while (InputWaiting() && !InputHasEnded()) ReadInputLine(unread);
+  DropPendingLines();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::string out;
+  rewind(caught);
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, caught)) > 0) out.append(buffer, got);
+  fclose(caught);
+  return out;
+}
+
+// The moves of the lines that start with the word, in their order.
+std::vector<std::string> WordsAfter(const std::string& out, const std::string& start) {
+  std::vector<std::string> found;
+  for (size_t at = 0; (at = out.find(start, at)) != std::string::npos; at += start.size()) {
+    if (at > 0 && out[at - 1] != '\n') continue;
+    const size_t end = out.find_first_of(" \n", at + start.size());
+    found.push_back(out.substr(at + start.size(), end == std::string::npos ? std::string::npos : end - at - start.size()));
+  }
+  return found;
+}
+
+// The checks of a go line's answer, against the legal searchmoves (none: any legal move).
+std::string CheckGoAnswer(const std::string& line, const std::string& out, const std::vector<MoveCode>& allowed,
+                          bool listGiven) {
+  const std::vector<std::string> moves = WordsAfter(out, "bestmove ");
+  const std::vector<std::string> bookMoves = WordsAfter(out, "info string book move ");
+  if (listGiven && allowed.empty()) {
+    if (!moves.empty()) return "a go line with no legal searchmove was searched: " + line;
+    if (out.find("info string go refused: no legal move among the searchmoves\n") == std::string::npos)
+      return "a go line with no legal searchmove was not refused: " + line;
+    return {};
+  }
+  if (moves.size() != 1) return "not one bestmove (" + std::to_string(moves.size()) + ") after: " + line;
+  if (!bookMoves.empty() && (bookMoves.size() != 1 || bookMoves[0] != moves[0]))
+    return "a book move other than the bestmove after: " + line;
+  if (!HasLegalMove(GameBoard)) return moves[0] == "0000" ? "" : "a bestmove with no legal move: " + line;
+  const MoveCode move = ParseMove(GameBoard, moves[0].c_str());
+  if (move == 0 || !IsLegalMove(GameBoard, move)) return "an illegal bestmove " + moves[0] + " after: " + line;
+  if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), move) == allowed.end())
+    return "the bestmove " + moves[0] + " is none of the searchmoves of: " + line;
+  return {};
+}
+
+}  // namespace
+
+std::string RunBookSession(const uint8_t* data, size_t size) {
+  MakeBookFiles();
+  FromLegalStart = true;
+  UciMode = 1;
+  XboardMode = 0;
+  ForceMode = 0;
+  Limits = SearchLimitSet{};
+  PonderOption = 0;
+  MultiPV = 1;
+  SetThreadCount(1);
+  GameClock = TimeControl{};
+  ResizeHashTables(1);
+  SetOwnBook(1);
+  {
+    QuietStdout quiet;
+    SetBookFile(BookFiles[0]);
+  }
+  SetInitialPosition(GameBoard);
+  ByteReader bytes{data, size};
+  // At most 64 lines a session, so that each stays short.
+  for (int lines = 0; bytes.at < bytes.size && lines < 64; lines++) {
+    const uint8_t kind = bytes.Next() % 6;
+    const uint8_t how = bytes.Next();
+    std::vector<std::string> words;
+    std::string failure;
+    if (kind == 0) {
+      words = {"setoption", "name", "Book", "File", "value", BookFiles[bytes.Next() % BookFiles.size()]};
+    } else if (kind == 1) {
+      words = {"setoption", "name", "OwnBook", "value", bytes.Next() % 4 == 0 ? "false" : "true"};
+    } else if (kind == 2) {
+      // A few plies from the start: along the book's line, or any legal moves.
+      const uint8_t plies = bytes.Next();
+      words = {"position", "startpos", "moves"};
+      SetInitialPosition(Scratch);
+      for (int ply = 0; ply < (plies & 7); ply++) {
+        GenerateAll(Moves, Scratch);
+        if (Moves.count == 0) break;
+        const char* const BookLine[] = {"e2e4", "e7e5", "g1f3"};
+        MoveCode move = Moves.entries[bytes.Next() % Moves.count].move;
+        if ((plies & 8) != 0 && ply < 3) move = ParseMove(Scratch, BookLine[ply]);
+        char text[MoveTextSize];
+        words.push_back(MoveToText(move, text));
+        PlayGameMove(Scratch, move);
+      }
+    } else if (kind == 3 || kind == 4) {
+      // A game think (the book may answer) or a search bounded by depth, with searchmoves.
+      words = kind == 3 ? std::vector<std::string>{"go", "wtime", "60000", "btime", "60000"}
+                        : std::vector<std::string>{"go", "depth", "2"};
+      const uint8_t count = bytes.Next() % 6;
+      std::vector<MoveCode> allowed;
+      if (count > 0) words.push_back("searchmoves");
+      GenerateAll(Moves, GameBoard);
+      for (int i = 0; i < count; i++) {
+        const uint8_t pick = bytes.Next();
+        std::string word;
+        if (pick < 128 && Moves.count > 0) {
+          char text[MoveTextSize];
+          word = MoveToText(Moves.entries[pick % Moves.count].move, text);
+        } else {
+          word = DamagedMoveWords[pick % std::size(DamagedMoveWords)];
+        }
+        const MoveCode move = ParseMove(GameBoard, word.c_str());
+        if (move != 0 && IsLegalMove(GameBoard, move)) allowed.push_back(move);
+        words.push_back(word);
+      }
+      if (count > 0 && (how & 64) != 0) words.insert(words.end(), {"movetime", "100"});
+      const std::string line = Spaced(words, how);
+      failure = CheckGoAnswer(line, CaughtOutput(line, "stop\n"), allowed, count > 0);
+      words.clear();
+    } else {
+      const std::string depth = PerftDepthWords[bytes.Next() % std::size(PerftDepthWords)];
+      words = {"go", "perft"};
+      if (!depth.empty()) words.push_back(depth);
+      const std::string line = Spaced(words, how);
+      const std::string out = CaughtOutput(line, "exit\n");
+      const bool refused = depth != "1" && depth != "2" && depth != "+1";
+      if ((out.rfind("info string perft depth ", 0) == 0) != refused) failure = "perft depth misread: " + line;
+      words.clear();
+    }
+    if (!words.empty()) {
+      const std::string line = Spaced(words, how);
+      const std::string out = CaughtOutput(line, "stop\n");
+      // The book's path with a blank in it is opened whole.
+      if (kind == 0 && words.back() == BookFiles[1] && out.find("info string book " + BookFiles[1] + ": ") != 0)
+        failure = "the book under a path with a blank was not opened: " + out;
+      if (out.find("nknown") != std::string::npos) failure = "a line not understood: " + line;
+    }
+    if (!failure.empty()) return failure;
+    if (!IsConsistent(GameBoard)) return "inconsistent game board";
   }
   return {};
 }

@@ -19,12 +19,22 @@ std::string CheckPosition(const uint8_t* data, size_t size);
 // text: parsing, the text written back, and for a legal move its SAN (which must read back as the
 // move) and make and unmake.
 std::string CheckMoveText(const uint8_t* data, size_t size);
-// The bytes as a PGN text: every game read writes out as text that reads back as one game with the
-// same moves and result, and every move read is legal where it stands.
+// The bytes as a PGN text: every game read writes out as text without control bytes that reads
+// back as one game with the same moves and result, and every move read is legal where it stands.
 std::string CheckPgn(const uint8_t* data, size_t size);
 // The bytes as a session of command lines given to the command loop's line handler, cut into
 // lines as the input reader cuts them. The game board must stay consistent after every line.
 std::string RunSession(const uint8_t* data, size_t size);
+
+// The bytes as a session of book and searchmoves lines under UCI: each byte or few choose a line
+// (a Book File among good and damaged files made once: a book, the same book under a path with a
+// blank, cut short, out of key order, random bytes, empty, a folder, a pipe, a device, a missing
+// file; OwnBook; a position a few legal moves from the start; a go line whose searchmoves mix
+// legal moves and damaged words, with the book or a search answering; a go perft of any depth
+// word), written with blanks and tabs around and between its words. After each go line its output
+// must hold one legal bestmove, among the legal searchmoves when there are any, and a book move
+// only as that bestmove; a list with no legal move must be refused without a search.
+std::string RunBookSession(const uint8_t* data, size_t size);
 
 // Sends standard output to /dev/null for good (the fuzz targets' engine output is noise).
 void SilenceStdout();

@@ -50,7 +50,7 @@ void BeginSearchRun(int mode) {
 
 DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int depthOffset) {
   const bool mainThread = ThreadIndex == 0;
-  DeepeningResult result{0, 0, false, 0, 0, false};
+  DeepeningResult result{};
   int alpha = -InfScore;
   int beta = InfScore;
   ClearMultiPvTable();
@@ -76,6 +76,8 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, int dep
       result.lineDepth = depth;
       result.lineScore = score;
       result.lineBound = !inWindow;
+      // Now, before later iterations replace the table's moves that continue it.
+      result.shownLine = WholeLine(position, BestPv, depth);
     }
     if (inWindow) result.score = score;
     result.move = BestPv.count > 0 ? BestPv.moves[0] : 0;

@@ -29,6 +29,8 @@ struct DeepeningResult {
   int32_t lineDepth;
   int32_t lineScore;
   bool lineBound;
+  // That main line as the reports show it when its iteration ends (WholeLine, shell/report.h).
+  PvLine shownLine;
 };
 
 struct DeepeningPlan {

@@ -57,7 +57,7 @@ void KeepWeakLines(WeakLines& kept, int32_t depth, int32_t lines) {
   for (int i = 0; i < std::min(lines, int(MultiPvCapacity)); i++) {
     const MultiPvEntry& entry = MultiPvTable[i];
     if (entry.line.count == 0 || entry.score <= -InfScore) break;
-    kept.moves[count] = entry.line.moves[0];
+    kept.lines[count] = entry.line;
     kept.scores[count] = entry.score;
     count++;
   }
@@ -69,7 +69,7 @@ void KeepWeakLines(WeakLines& kept, int32_t depth, int32_t lines) {
 
 MoveCode PickWeakMove(const WeakLines& kept, int32_t spreadCp) {
   if (kept.count == 0) return 0;
-  if (kept.scores[0] > MateThreshold || spreadCp <= 0) return kept.moves[0];
+  if (kept.scores[0] > MateThreshold || spreadCp <= 0) return kept.lines[0].moves[0];
   int chosen = 0;
   int64_t chosenValue = INT64_MIN;
   for (int i = 0; i < kept.count; i++) {
@@ -79,7 +79,7 @@ MoveCode PickWeakMove(const WeakLines& kept, int32_t spreadCp) {
       chosenValue = value;
     }
   }
-  return kept.moves[chosen];
+  return kept.lines[chosen].moves[0];
 }
 
 int32_t WeakAnswerMs(const SearchLimitSet& limits) { return std::min(limits.softMs / 2, limits.hardMs); }

@@ -38,7 +38,7 @@ bool ThinkIsWeakened(const SearchLimitSet& limits);
 // The lines of one completed iteration of a weakened think (MultiPvTable, best first), kept for
 // the pick: the iteration that the budget stops may leave the table empty.
 struct WeakLines {
-  MoveCode moves[MultiPvCapacity];
+  PvLine lines[MultiPvCapacity];
   int32_t scores[MultiPvCapacity];
   int32_t count = 0;
   int32_t depth = 0;

@@ -50,15 +50,48 @@ MoveCode FallbackMove(const Board& position) {
   return list.entries[0].move;
 }
 
-// The reply the main line expects to the move played, else the table's move after it; 0 when
-// neither is a legal reply.
-MoveCode ExpectedReply(const Board& position, MoveCode move) {
+// The reply the line of the move played expects (its second move), else the table's move after
+// it, else the reply that the move ordering tries first; 0 when there is no legal reply.
+MoveCode ExpectedReply(const Board& position, const PlayedLine& played) {
+  if (played.line.count >= 2) return played.line.moves[1];
   Board after = position;
-  MakeMove(after, move);
-  MoveCode reply = 0;
-  if (BestPv.count >= 2 && BestPv.moves[0] == move) reply = BestPv.moves[1];
-  else if (TransEntry entry; ProbeHash(after, entry)) reply = entry.move;
-  return reply != 0 && IsLegalMove(after, reply) ? reply : 0;
+  MakeMove(after, played.line.moves[0]);
+  if (TransEntry entry; ProbeHash(after, entry) && IsLegalMove(after, entry.move)) return entry.move;
+  MoveList list;
+  GenerateAll(list, after);
+  if (list.count == 0) return 0;
+  ScoreMoves(list, after, 0, 0);
+  PickMove(list, 0);
+  return list.entries[0].move;
+}
+
+// The line of the move played: the root line of a weakened pick, the main line when it begins
+// with the move, else the move alone, unscored.
+PlayedLine LineOfMove(const Board& position, const ThinkContext& think, const DeepeningResult& result,
+                      MoveCode move) {
+  PlayedLine played{};
+  played.depth = result.lineDepth;
+  PvLine line{};
+  line.moves[0] = move;
+  line.count = 1;
+  if (think.weakened) {
+    for (int i = 0; i < think.kept.count; i++) {
+      if (think.kept.lines[i].moves[0] != move) continue;
+      line = think.kept.lines[i];
+      played.depth = think.kept.depth;
+      played.score = think.kept.scores[i];
+      played.scored = true;
+      break;
+    }
+  }
+  if (!played.scored && result.completed && result.shownLine.count > 0 && result.shownLine.moves[0] == move) {
+    line = result.shownLine;
+    played.score = result.lineScore;
+    played.bound = result.lineBound;
+    played.scored = true;
+  }
+  played.line = WholeLine(position, line, played.depth);
+  return played;
 }
 
 // Under "go infinite", and while pondering, the answer waits for "stop" or the ponderhit (or
@@ -93,6 +126,11 @@ bool WeakIteration(const IterationInfo& info, void* context) {
   ThinkContext& think = *static_cast<ThinkContext*>(context);
   ReportIteration(info, nullptr);
   KeepWeakLines(think.kept, info.depth, think.weak.lines);
+  // The lines as the report showed them, while the table still holds their continuations.
+  if (think.kept.depth == info.depth) {
+    for (int i = 0; i < think.kept.count; i++)
+      think.kept.lines[i] = WholeLine(info.root, think.kept.lines[i], info.depth);
+  }
   if (info.depth < WeakFirstDepth) return false;
   if (SearchNodes() >= think.weak.nodes) return true;
   Limits.nodes = think.weak.nodes;
@@ -120,14 +158,15 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
   if (bestMove == 0 && !HasLegalMove(position)) {
     // No move to play: a UCI front end still needs its answer, the null move.
     if (UciMode) {
-      PrintFinalUciReport(position, result, 0);
+      PrintFinalUciReport(position, PlayedLine{});
       Emit("\nbestmove 0000\n");
     }
     return;
   }
   if (bestMove == 0) bestMove = FallbackMove(position);
-  if (UciMode) PrintFinalUciReport(position, result, bestMove);
-  ExpectedReplyMove = PonderOption ? ExpectedReply(position, bestMove) : 0;
+  const PlayedLine played = LineOfMove(position, think, result, bestMove);
+  if (UciMode) PrintFinalUciReport(position, played);
+  ExpectedReplyMove = PonderOption ? ExpectedReply(position, played) : 0;
   PrintBestMove(bestMove, ExpectedReplyMove);
   PlayGameMove(game, bestMove);
 }
@@ -135,7 +174,7 @@ void Answer(const Board& position, const DeepeningResult& result, void* context)
 }  // namespace
 
 bool PlayBookMove(Board& game) {
-  const MoveCode move = PickBookMove(game);
+  const MoveCode move = PickBookMove(game, Limits.rootMoves, Limits.rootMoveCount);
   if (move == 0) return false;
   ExpectedReplyMove = 0;
   PrintBookReport(game, move);

@@ -9,7 +9,7 @@
 void Think(Board& game);
 
 // A think on the clock that the opening book answers: when PickBookMove has a move for the game
-// position, it is reported as a book move, printed as the move line (with no expected reply) and
-// played on the game board at once, and the limits are back to none; false, and nothing done,
-// when the book has no move.
+// position (among the searchmoves of the limits, when they name any), it is reported as a book
+// move, printed as the move line (with no expected reply) and played on the game board at once,
+// and the limits are back to none; false, and nothing done, when the book has no move.
 bool PlayBookMove(Board& game);

@@ -13,6 +13,7 @@
 #include "shell/input.h"
 #include "shell/options.h"
 #include "shell/clock.h"
+#include "tools/tbverify.h"
 
 bool AnalysisRunning = false;
 
@@ -23,73 +24,90 @@ bool QuitRequested = false;
 void NothingCommand(const char*) {}
 void QuitCommand(const char*) { QuitRequested = true; }
 
+}  // namespace
+
 // The first entry that accepts the command word wins, so the order decides abbreviations:
 // "a" is "attacks" because "analyze" needs two letters, and "u" is "undo" because "uci" needs
 // three. Keep the rows in this order. The xboard words that change nothing here ("otim", "draw",
 // "hint" and the like) need their whole word, so that no abbreviation changes hands.
 const CommandEntry CommandTable[] = {
-    {"?", 1, NothingCommand, AnswerInAnalysis},
-    {"accepted", 8, NothingCommand, AnswerInAnalysis},
-    {"analyze", 2, AnalyzeCommand, AfterAnalysis},
-    {"annotate", 3, AnnotateCommand, AfterAnalysis},
-    {"attacks", 1, AttacksCommand, AnswerInAnalysis},
-    {"board", 1, BoardCommand, AnswerInAnalysis},
-    {"bk", 2, BookCommand, AnswerInAnalysis},
-    {"black", 5, NothingCommand, AnswerInAnalysis},
-    {"computer", 4, NothingCommand, AnswerInAnalysis},
-    {"cores", 5, CoresCommand, RestartAnalysis},
-    {"debug", 5, NothingCommand, AnswerInAnalysis},
-    {"draw", 4, NothingCommand, AnswerInAnalysis},
-    {"easy", 4, EasyCommand, AnswerInAnalysis},
-    {"egtpath", 7, EgtpathCommand, RestartAnalysis},
-    {"epdtest", 3, EpdtestCommand, AfterAnalysis},
-    {"eval", 1, EvalCommand, AnswerInAnalysis},
-    {"fen", 3, FenCommand, AnswerInAnalysis},
-    {"force", 5, ForceCommand, AnswerInAnalysis},
-    {"go", 2, GoCommand, AfterAnalysis},
-    {"hard", 4, HardCommand, AnswerInAnalysis},
-    {"help", 4, HelpCommand, AnswerInAnalysis},
-    {"hint", 4, NothingCommand, AnswerInAnalysis},
-    {"isready", 7, IsreadyCommand, AnswerInAnalysis},
-    {"list", 1, ListCommand, AnswerInAnalysis},
-    {"level", 5, LevelCommand, AnswerInAnalysis},
-    {"load", 2, LoadCommand, AfterAnalysis},
-    {"memory", 6, MemoryCommand, RestartAnalysis},
-    {"mirror", 2, MirrorCommand, RestartAnalysis},
-    {"mt", 2, MtCommand, AfterAnalysis},
-    {"name", 4, NothingCommand, AnswerInAnalysis},
-    {"new", 3, NewCommand, RestartAnalysis},
-    {"nopost", 6, NothingCommand, AnswerInAnalysis},
-    {"nps", 3, NothingCommand, AnswerInAnalysis},
-    {"option", 6, OptionCommand, RestartAnalysis},
-    {"otim", 4, NothingCommand, AnswerInAnalysis},
-    {"perft", 2, PerftCommand, AfterAnalysis},
-    {"ping", 4, PingCommand, AnswerInAnalysis},
-    {"ponderhit", 9, NothingCommand, AnswerInAnalysis},
-    {"position", 8, PositionCommand, RestartAnalysis},
-    {"post", 4, NothingCommand, AnswerInAnalysis},
-    {"protover", 8, NothingCommand, AnswerInAnalysis},
-    {"quit", 1, QuitCommand, AnswerInAnalysis},
-    {"random", 6, NothingCommand, AnswerInAnalysis},
-    {"register", 8, NothingCommand, AnswerInAnalysis},
-    {"rejected", 8, NothingCommand, AnswerInAnalysis},
-    {"remove", 3, RemoveCommand, RestartAnalysis},
-    {"rep", 3, RepCommand, AnswerInAnalysis},
-    {"result", 6, ResultCommand, RestartAnalysis},
-    {"sd", 2, SdCommand, AnswerInAnalysis},
-    {"setboard", 8, SetboardCommand, RestartAnalysis},
-    {"setoption", 8, SetoptionCommand, AnswerInAnalysis},
-    {"st", 2, StCommand, AnswerInAnalysis},
-    {"stop", 4, NothingCommand, AnswerInAnalysis},
-    {"test", 1, NothingCommand, AnswerInAnalysis},
-    {"time", 2, TimeCommand, AnswerInAnalysis},
-    {"uci", 3, UciCommand, AfterAnalysis},
-    {"ucinewgame", 10, UcinewgameCommand, RestartAnalysis},
-    {"undo", 1, UndoCommand, RestartAnalysis},
-    {"variant", 7, VariantCommand, RestartAnalysis},
-    {"white", 5, NothingCommand, AnswerInAnalysis},
-    {"xboard", 6, XboardCommand, AfterAnalysis},
+    {"?", 1, NothingCommand, AnswerInAnalysis, "?", "during a think: move now"},
+    {".", 1, NothingCommand, AnswerInAnalysis, ".", "nothing (xboard asks for the analysis status)"},
+    {"accepted", 8, NothingCommand, AnswerInAnalysis, "accepted", "nothing (xboard)"},
+    {"analyze", 2, AnalyzeCommand, AfterAnalysis,
+     "analyze", "analyse until exit or stop; moves and positions entered go on with it"},
+    {"annotate", 3, AnnotateCommand, AfterAnalysis,
+     "annotate FILE [SECONDS] [options]", "annotate the games of a PGN file and print them"},
+    {"attacks", 1, AttacksCommand, AnswerInAnalysis, "attacks", "attack counts of both sides for every square"},
+    {"board", 1, BoardCommand, AnswerInAnalysis, "board", "show the board and the moves played"},
+    {"bk", 2, BookCommand, AnswerInAnalysis, "bk", "the book moves of the position with their shares"},
+    {"black", 5, NothingCommand, AnswerInAnalysis, "black", "nothing (xboard)"},
+    {"computer", 4, NothingCommand, AnswerInAnalysis, "computer", "nothing (xboard)"},
+    {"cores", 5, CoresCommand, RestartAnalysis, "cores N", "xboard: the Threads option"},
+    {"debug", 5, NothingCommand, AnswerInAnalysis, "debug", "nothing (UCI)"},
+    {"draw", 4, NothingCommand, AnswerInAnalysis, "draw", "nothing (xboard)"},
+    {"easy", 4, EasyCommand, AnswerInAnalysis, "easy", "xboard: no pondering (the default)"},
+    {"egtpath", 7, EgtpathCommand, RestartAnalysis, "egtpath syzygy PATH", "xboard: the SyzygyPath option"},
+    {"epdtest", 3, EpdtestCommand, AfterAnalysis, "epdtest FILE SECONDS N", "run an EPD suite"},
+    {"eval", 1, EvalCommand, AnswerInAnalysis, "eval", "static evaluation of the position"},
+    {"exit", 2, NothingCommand, AnswerInAnalysis, "exit", "end an analysis or a long count or run; nothing otherwise"},
+    {"fen", 3, FenCommand, AnswerInAnalysis, "fen", "the position as FEN"},
+    {"force", 5, ForceCommand, AnswerInAnalysis, "force", "play entered moves without answering"},
+    {"genfens", 7, GenfensCommand, AfterAnalysis,
+     "genfens N seed S book None|FILE", "N opening positions for data generation (OpenBench)"},
+    {"go", 2, GoCommand, AfterAnalysis, "go", "think and move for the side to move (UCI clock words allowed)"},
+    {"hard", 4, HardCommand, AnswerInAnalysis, "hard", "xboard: ponder on the expected reply after each move"},
+    {"help", 4, HelpCommand, AnswerInAnalysis, "help", "this list"},
+    {"hint", 4, NothingCommand, AnswerInAnalysis,
+     "hint", "xboard: while pondering, the reply pondered on; nothing otherwise"},
+    {"isready", 7, IsreadyCommand, AnswerInAnalysis, "isready", "answer readyok"},
+    {"list", 1, ListCommand, AnswerInAnalysis, "list", "the legal moves"},
+    {"level", 5, LevelCommand, AnswerInAnalysis, "level MPS BASE INC", "the increment per move (seconds)"},
+    {"load", 2, LoadCommand, AfterAnalysis, "load FILE LINE", "set the position from a line of a file"},
+    {"memory", 6, MemoryCommand, RestartAnalysis, "memory N", "xboard: the Hash option (megabytes in all)"},
+    {"mirror", 2, MirrorCommand, RestartAnalysis, "mirror", "swap the colours and turn the board upside down"},
+    {"mt", 2, MtCommand, AfterAnalysis, "mt FILE", "evaluation symmetry test over a file of positions"},
+    {"name", 4, NothingCommand, AnswerInAnalysis, "name", "nothing (xboard)"},
+    {"new", 3, NewCommand, RestartAnalysis, "new", "new game from the start position"},
+    {"nopost", 6, NothingCommand, AnswerInAnalysis, "nopost", "nothing (xboard)"},
+    {"nps", 3, NothingCommand, AnswerInAnalysis, "nps", "nothing (xboard)"},
+    {"option", 6, OptionCommand, RestartAnalysis,
+     "option NAME=VALUE", "xboard: set an option (option NAME presses a button)"},
+    {"otim", 4, NothingCommand, AnswerInAnalysis, "otim", "nothing (xboard)"},
+    {"perft", 2, PerftCommand, AfterAnalysis, "perft DEPTH", "count the move tree per root move"},
+    {"ping", 4, PingCommand, AnswerInAnalysis, "ping N", "answer pong N"},
+    {"ponderhit", 9, NothingCommand, AnswerInAnalysis,
+     "ponderhit", "UCI: the pondered move was played (during a search)"},
+    {"position", 8, PositionCommand, RestartAnalysis, "position startpos|fen F [moves ...]", "UCI: set the position"},
+    {"post", 4, NothingCommand, AnswerInAnalysis, "post", "nothing (xboard)"},
+    {"protover", 8, NothingCommand, AnswerInAnalysis, "protover N", "nothing (xboard)"},
+    {"quit", 1, QuitCommand, AnswerInAnalysis, "quit", "leave"},
+    {"random", 6, NothingCommand, AnswerInAnalysis, "random", "nothing (xboard)"},
+    {"register", 8, NothingCommand, AnswerInAnalysis, "register", "nothing (UCI)"},
+    {"rejected", 8, NothingCommand, AnswerInAnalysis, "rejected", "nothing (xboard)"},
+    {"remove", 3, RemoveCommand, RestartAnalysis, "remove", "take back two moves"},
+    {"rep", 3, RepCommand, AnswerInAnalysis, "rep", "how often the position has occurred"},
+    {"result", 6, ResultCommand, RestartAnalysis, "result ...", "end of game: back to the start position"},
+    {"sd", 2, SdCommand, AnswerInAnalysis, "sd DEPTH", "the following searches go no deeper, until new"},
+    {"setboard", 8, SetboardCommand, RestartAnalysis, "setboard FEN", "set the position"},
+    {"setoption", 8, SetoptionCommand, AnswerInAnalysis, "setoption name N [value V]", "UCI: set an option"},
+    {"st", 2, StCommand, AnswerInAnalysis, "st SECONDS", "fixed time per move, until level"},
+    {"stop", 4, NothingCommand, AnswerInAnalysis, "stop", "during a search: move now; ends an analysis"},
+    {"tbverify", 8, TbverifyCommand, AfterAnalysis, "tbverify PATH", "compare the tablebase files under PATH with their published checksums"},
+    {"test", 1, NothingCommand, AnswerInAnalysis, "test", "nothing"},
+    {"time", 2, TimeCommand, AnswerInAnalysis, "time CENTISECONDS", "the engine's clock, for the next move's budget"},
+    {"uci", 3, UciCommand, AfterAnalysis, "uci", "switch to UCI and identify"},
+    {"ucinewgame", 10, UcinewgameCommand, RestartAnalysis,
+     "ucinewgame", "forget the last game: empty hash tables, killers and history"},
+    {"undo", 1, UndoCommand, RestartAnalysis, "undo", "take back one move"},
+    {"variant", 7, VariantCommand, RestartAnalysis,
+     "variant normal|fischerandom", "xboard: Chess960 off or on, until the next new"},
+    {"white", 5, NothingCommand, AnswerInAnalysis, "white", "nothing (xboard)"},
+    {"xboard", 6, XboardCommand, AfterAnalysis, "xboard", "switch to xboard and announce the features"},
 };
+const int CommandCount = int(sizeof CommandTable / sizeof CommandTable[0]);
+
+namespace {
 
 void Prompt() {
   if (XboardMode || UciMode) return;
@@ -138,7 +156,9 @@ void ThinkAndClaim(bool useBook) {
   if (GameBoard.ply != plyBefore) ClaimGameEnd();
 }
 
-AnalysisUse AnalysisUseOf(const char* line) {
+AnalysisUse AnalysisUseOf(const char* given) {
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   if (ParseMove(GameBoard, line) != 0 || LooksLikeMove(line)) return RestartAnalysis;
   // An option that cannot change during a search is set between the stop and the restart.
   if (MatchCommand(line, "setoption", 8)) return OptionActsDuringSearch(line) ? AnswerInAnalysis : RestartAnalysis;
@@ -153,7 +173,10 @@ AnalysisUse AnalysisUseOf(const char* line) {
   return AnswerInAnalysis;
 }
 
-bool HandleLine(const char* line) {
+bool HandleLine(const char* given) {
+  // Blanks around the line and between its words are no part of the command.
+  const std::string text = CommandText(given);
+  const char* line = text.c_str();
   const MoveCode move = ParseMove(GameBoard, line);
   // Every move text is a move, so that the front end or the player hears of one that is wrong.
   if (move != 0 || LooksLikeMove(line)) {
@@ -186,31 +209,8 @@ void CommandLoop() {
 }
 
 void HelpCommand(const char*) {
-  Emit("Commands (each may be shortened to as few letters as the manual gives it in brackets, such\n"
-       "as an for analyze; a lone a, b, e, l, q, t or u means attacks, board, eval, list, quit, test\n"
-       "or undo):\n"
-       "  e2e4, e7e8q     play a move in coordinate notation (the engine answers unless forced)\n"
-       "  go              think and play a move for the side to move\n"
-       "  force           play entered moves without an answer; new, result or go end it\n"
-       "  new             start a new game\n"
-       "  undo, remove    take back one move, or two\n"
-       "  setboard FEN    set the position\n"
-       "  st SECONDS      fixed time per move\n"
-       "  sd DEPTH        fixed depth per move, until new\n"
-       "  time CS, level MPS BASE INC   the clock (centiseconds) and the increment\n"
-       "  analyze         analyse the position until exit; moves entered go on with it\n"
-       "  board, fen      show the position\n"
-       "  bk              the book moves of the position\n"
-       "  list, rep       the legal moves, the repetition count\n"
-       "  eval, attacks   the static evaluation, the attack counts\n"
-       "  mirror          exchange the colours\n"
-       "  perft DEPTH     count the move tree\n"
-       "  epdtest FILE SECONDS N    run a test suite\n"
-       "  annotate FILE SECONDS     annotate the games of a PGN file\n"
-       "  load FILE LINE  set the position from a line of a file\n"
-       "  mt FILE         evaluation symmetry test over a file\n"
-       "  variant NAME    normal or fischerandom (Chess960) until the next new\n"
-       "  xboard, uci     speak the xboard or the UCI protocol\n"
-       "  help            this list\n"
-       "  quit            end the program\n");
+  Emit("Commands, each shortened to as few letters as the number says (the first command of the list\n"
+       "that a shortening fits wins), and moves in coordinates (e2e4, e7e8q):\n");
+  for (const CommandEntry& entry : CommandTable)
+    EmitF("  %-35s %2d  %s\n", entry.usage, entry.minLength, entry.summary);
 }

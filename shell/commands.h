@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "shell/game.h"
 
@@ -18,11 +19,18 @@ struct CommandEntry {
   int minLength;
   CommandHandler handler;
   AnalysisUse analysis;
+  const char* usage;    // the command with its arguments, as help and the README show it
+  const char* summary;  // what it does, in a few words (help)
 };
+
+// Every command, in the order in which an abbreviation is matched.
+extern const CommandEntry CommandTable[];
+extern const int CommandCount;
 
 // Reads and obeys command lines until "quit" or the end of input.
 void CommandLoop();
-// Handles one input line (a move or a command); false when it was "quit".
+// Handles one input line (a move or a command; blanks and tabs around it and between its words
+// aside); false when it was "quit".
 bool HandleLine(const char* line);
 // What the line does during an analysis ("exit", "stop" and "quit" end it before this is asked).
 AnalysisUse AnalysisUseOf(const char* line);
@@ -75,6 +83,9 @@ void EpdtestCommand(const char* line);
 // "annotate FILE [SECONDS] [options]" (tools/annotate.h).
 void AnnotateCommand(const char* line);
 void LoadCommand(const char* line);
+// "genfens N seed S book <None|FILE> [extra]" (tools/genfens.cpp): N opening positions for data
+// generation, each printed as "info string genfens FEN", the same ones for the same seed.
+void GenfensCommand(const char* line);
 void EvalCommand(const char* line);
 void MirrorCommand(const char* line);
 void MtCommand(const char* line);
@@ -87,7 +98,8 @@ void FenCommand(const char* line);
 // Between root moves and within them it reads the waiting input: "stop" or "exit" end the count
 // with no summary, "quit" and the end of input the process; other lines wait for the command loop.
 void PerftCommand(const char* line);
-// The count of PerftCommand to the depth; in UCI form a "MOVE: COUNT" line per root move, an empty
-// line and "Nodes searched: N" ("go perft N").
-void CountPerft(int depth, bool uciForm);
+// The count of PerftCommand to the depth word; in UCI form a "MOVE: COUNT" line per root move, an
+// empty line and "Nodes searched: N" ("go perft N"). A word that is no whole number from 1 to
+// MaxPerftDepth is refused with one line, and nothing is counted.
+void CountPerft(std::string_view depthWord, bool uciForm);
 void HelpCommand(const char* line);

@@ -1,6 +1,7 @@
 // Console services: output and log, bright text, the clock and the command-word helpers.
 #include "shell/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdarg>
@@ -78,6 +79,10 @@ uint64_t RandomWord() {
   if (state == 0)
     state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
             uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^ (ProcessId() << 40);
+  return RandomWordFrom(state);
+}
+
+uint64_t RandomWordFrom(uint64_t& state) {
   uint64_t z = (state += 0x9e3779b97f4a7c15ull);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
@@ -86,9 +91,23 @@ uint64_t RandomWord() {
 
 const char* InfoPrefix() { return UciMode ? "info string " : ""; }
 
+void TrimCommandLine(std::string& line) {
+  for (char& c : line)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.erase(0, std::min(line.size(), line.find_first_not_of(' ')));
+}
+
+std::string CommandText(std::string_view line) {
+  std::string text(line);
+  TrimCommandLine(text);
+  return text;
+}
+
 bool MatchCommand(const char* line, const char* keyword, int minLength) {
+  while (IsCommandBlank(*line)) line++;
   int length = 0;
-  while (line[length] != '\0' && line[length] != ' ') {
+  while (line[length] != '\0' && !IsCommandBlank(line[length])) {
     if (keyword[length] != line[length]) return false;
     length++;
   }
@@ -98,10 +117,10 @@ bool MatchCommand(const char* line, const char* keyword, int minLength) {
 std::string_view NthWord(const char* line, int n) {
   const char* p = line;
   for (int index = 0;; index++) {
-    while (*p == ' ') p++;
+    while (IsCommandBlank(*p)) p++;
     if (*p == '\0') return {};
     const char* start = p;
-    while (*p != '\0' && *p != ' ') p++;
+    while (*p != '\0' && !IsCommandBlank(*p)) p++;
     if (index == n) return {start, size_t(p - start)};
   }
 }
@@ -109,10 +128,10 @@ std::string_view NthWord(const char* line, int n) {
 const char* RestAfterWords(const char* line, int n) {
   const char* p = line;
   for (int index = 0; index < n; index++) {
-    while (*p == ' ') p++;
-    while (*p != '\0' && *p != ' ') p++;
+    while (IsCommandBlank(*p)) p++;
+    while (*p != '\0' && !IsCommandBlank(*p)) p++;
   }
-  while (*p == ' ') p++;
+  while (IsCommandBlank(*p)) p++;
   return p;
 }
 

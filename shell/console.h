@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -40,15 +41,26 @@ int32_t NowMs();
 // A random 64-bit word (SplitMix64), seeded at the first draw from the clocks and the process id,
 // so that every run draws other numbers.
 uint64_t RandomWord();
+// The same generator on a state of the caller's: the same seed, the same numbers.
+uint64_t RandomWordFrom(uint64_t& state);
 
 // "info string " under UCI, else nothing: the start of a message line that is no protocol reply.
 const char* InfoPrefix();
 
-// True when the line's first word is a prefix of the keyword at least minLength long.
+// The white space between the words of a command line: blanks and tabs.
+constexpr bool IsCommandBlank(char c) { return c == ' ' || c == '\t'; }
+// A command line as the handlers read it, in place: the blanks, tabs and line ends before and
+// after it go, and those inside it become blanks (a run of them still separates two words, and
+// a free text such as a path keeps its inner blanks as they were).
+void TrimCommandLine(std::string& line);
+std::string CommandText(std::string_view line);
+
+// True when the line's first word (after any blanks) is a prefix of the keyword at least
+// minLength long.
 bool MatchCommand(const char* line, const char* keyword, int minLength);
 
 // The n-th blank-separated word of the line (0 is the command word), or an empty view. A run of
-// blanks is one separator.
+// blanks (or tabs) is one separator.
 std::string_view NthWord(const char* line, int n);
 // The text after the first n words and the blanks that follow them (empty when there is none).
 const char* RestAfterWords(const char* line, int n);

@@ -26,7 +26,8 @@ constexpr Bitboard EdgeRanks = [] {
   return ranks;
 }();
 
-// Earlier occurrences of the position since the last capture or pawn move.
+}  // namespace
+
 int EarlierOccurrences(const Board& board) {
   int count = 0;
   const int reach = board.fifty < board.undoCount ? board.fifty : board.undoCount;
@@ -37,6 +38,8 @@ int EarlierOccurrences(const Board& board) {
   }
   return count;
 }
+
+namespace {
 
 bool InsufficientMaterial(const Board& board) {
   const int32_t* count = board.pieceCount;
@@ -66,8 +69,9 @@ const char* PositionProblem(const Board& board) {
   return nullptr;
 }
 
-void RefusePosition(const char* problem) {
-  if (XboardMode) Emit("tellusererror Illegal position\n");
+void RefusePosition(const char* problem, const char* fen) {
+  // pychess hides the message only when it names the position it sent.
+  if (XboardMode) EmitF("tellusererror Illegal position: %s\n", fen);
   else if (UciMode) EmitF("info string illegal position (%s) refused\n", problem);
   else EmitF("Illegal position (%s) refused\n", problem);
 }
@@ -77,7 +81,7 @@ bool SetGamePosition(const char* fen, bool epd) {
   const int read = epd ? ReadEpd(Candidate, fen, &fault, Chess960Mode) : ReadFen(Candidate, fen, &fault, Chess960Mode);
   const char* problem = read ? PositionProblem(Candidate) : fault.c_str();
   if (problem) {
-    RefusePosition(problem);
+    RefusePosition(problem, fen);
     return false;
   }
   // a Chess960 right that named no rook, dropped

@@ -13,8 +13,9 @@ extern bool Chess960Mode;
 // side not to move in check), or nullptr when it can.
 const char* PositionProblem(const Board& board);
 
-// Says, in the form of the protocol in use, that a position was refused.
-void RefusePosition(const char* problem);
+// Says, in the form of the protocol in use, that the position of the FEN was refused: xboard's
+// "tellusererror Illegal position: FEN", elsewhere the problem.
+void RefusePosition(const char* problem, const char* fen);
 
 // Sets the game board from a FEN; a text that does not read as one (the wrong field is the
 // reason), or a position that cannot be played, is refused with one line and the game board
@@ -28,6 +29,10 @@ void MarkGameStart();
 // Takes back count moves; refuses, with a message, a take-back that would go past the oldest
 // record kept (very long games drop their oldest records). Without history it does nothing.
 void TakeBackMoves(int count, const char* line);
+
+// Earlier occurrences of the position since the last capture or pawn move, within the history
+// the board keeps.
+int EarlierOccurrences(const Board& board);
 
 // The result of a finished game ("1-0 {White mates}" and the draws), or nullptr while it goes on.
 const char* GameEndText(const Board& board);

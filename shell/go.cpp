@@ -1,5 +1,6 @@
 // The go command: the clock words, the limits of the one search it starts, and pondering.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "board/move.h"
@@ -13,23 +14,46 @@
 
 namespace {
 
-// The legal moves among the words from word n on, up to the first word that is not a move.
-void ReadSearchMoves(const char* line, int n, SearchLimitSet& limits) {
-  for (;; n++) {
+// The words of a go line that are no move: the list of searchmoves ends at the first of them.
+constexpr std::string_view GoWords[] = {"searchmoves", "ponder", "wtime", "btime", "winc",     "binc",    "movestogo",
+                                        "depth",       "nodes",  "mate",  "movetime", "infinite", "perft"};
+
+// The searchmoves of the line: every word after "searchmoves" up to the next word of go. A word
+// that is no legal move of the game position is named in one line and passed over. False, with
+// one line, when the line has searchmoves but none of them is a legal move: then no search runs.
+bool ReadSearchMoves(const char* line, SearchLimitSet& limits) {
+  int n = 1;
+  while (!NthWord(line, n).empty() && NthWord(line, n) != "searchmoves") n++;
+  if (NthWord(line, n).empty()) return true;
+  for (n++;; n++) {
     const std::string text(NthWord(line, n));
-    const MoveCode move = text.empty() ? 0 : ParseMove(GameBoard, text.c_str());
-    if (move == 0) return;
-    if (IsLegalMove(GameBoard, move) && limits.rootMoveCount < MaxMoves)
+    if (text.empty() || std::find(std::begin(GoWords), std::end(GoWords), text) != std::end(GoWords)) break;
+    const MoveCode move = ParseMove(GameBoard, text.c_str());
+    if (move == 0 || !IsLegalMove(GameBoard, move)) {
+      EmitF(UciMode ? "info string searchmoves: %s is no legal move here, passed over\n"
+                    : "searchmoves: %s is no legal move here, passed over\n",
+            text.c_str());
+      continue;
+    }
+    MoveCode* const end = limits.rootMoves + limits.rootMoveCount;
+    if (std::find(limits.rootMoves, end, move) == end && limits.rootMoveCount < MaxMoves)
       limits.rootMoves[limits.rootMoveCount++] = move;
   }
+  if (limits.rootMoveCount > 0) return true;
+  Emit(UciMode ? "info string go refused: no legal move among the searchmoves\n"
+               : "go refused: no legal move among the searchmoves\n");
+  return false;
 }
 
 }  // namespace
 
 void GoCommand(const char* line) {
   // "go perft N": the count in the form perft-debugging tools read, not a search.
-  if (NthWord(line, 1) == "perft") return CountPerft(WordToInt(NthWord(line, 2), 1), UciMode != 0);
+  if (NthWord(line, 1) == "perft") return CountPerft(NthWord(line, 2), UciMode != 0);
 
+  // A line refused for its searchmoves leaves the clock and the mode as they were.
+  SearchLimitSet limits;
+  if (!ReadSearchMoves(line, limits)) return;
   const bool clock = GoClockWords(line, GameBoard.side);
   ForceMode = 0;
   // A finished game has no move to search for; a UCI front end still gets its "bestmove 0000".
@@ -38,7 +62,6 @@ void GoCommand(const char* line) {
     return;
   }
 
-  SearchLimitSet limits;
   bool bounded = false;  // depth, nodes or mate: a search that ends without a clock
   bool ponder = false;
   int32_t moveTime = -1;
@@ -53,8 +76,6 @@ void GoCommand(const char* line) {
       limits.infinite = 1;
     } else if (word == "ponder") {
       ponder = true;
-    } else if (word == "searchmoves") {
-      ReadSearchMoves(line, n + 1, limits);
     } else if (!number) {
       continue;
     } else if (word == "depth") {

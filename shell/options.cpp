@@ -142,9 +142,15 @@ bool OptionActsDuringSearch(const char* line) {
 const OptionEntry* XboardOption(const char* line, std::string_view& value) {
   const std::string_view text = RestAfterWords(line, 1);
   const size_t equals = text.find('=');
-  std::string_view name = text.substr(0, equals);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+  while (!value.empty() && IsCommandBlank(value.front())) value.remove_prefix(1);
+  // The name's words, a run of blanks between two of them as one blank.
+  const std::string nameText(text.substr(0, equals));
+  std::string name;
+  for (int n = 0; !NthWord(nameText.c_str(), n).empty(); n++) {
+    if (n > 0) name += ' ';
+    name += NthWord(nameText.c_str(), n);
+  }
   return FindOption(name);
 }
 

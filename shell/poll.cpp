@@ -159,6 +159,7 @@ void PollInput() {
   const InputResult read = ReadInputLine(PolledLine);
   if (read == InputEnd) return InputEndedDuringSearch();
   if (read == InputRefused) return;
+  TrimCommandLine(PolledLine);
   switch (SearchMode) {
     case ModeAnalyze: Dispatch(AnalyzeTable, PolledLine.c_str()); break;
     case ModeThink:

@@ -1,6 +1,7 @@
 // Search reports: the position echo, the iteration report in both protocols, the final move.
 #include "shell/report.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "search/state.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
+#include "search/tt.h"
 #include "shell/console.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -42,10 +45,11 @@ void AddTbHits(LineBuffer& out) {
   if (TbLargest > 0) out.Add(" tbhits %llu", (unsigned long long)SearchTbHits());
 }
 
-void PrintUciReport(int depth) {
-  const int32_t elapsed = NowMs() - SearchStartTicks;
-  const uint64_t nodes = SearchNodes();
+// The lines of the iteration in the order they are shown, best first (at most MultiPV of them);
+// returns their count.
+int ShownLines(const MultiPvEntry* shown[MultiPvCapacity]) {
   for (MultiPvEntry& entry : MultiPvTable) entry.reported = 0;
+  int count = 0;
   for (int k = 1; k <= MultiPV; k++) {
     int chosen = -1;
     for (int i = 0; i < MultiPvCapacity && MultiPvTable[i].line.count > 0; i++) {
@@ -54,16 +58,28 @@ void PrintUciReport(int depth) {
       if (chosen < 0 || entry.score > MultiPvTable[chosen].score) chosen = i;
     }
     if (chosen < 0) continue;
-    MultiPvEntry& entry = MultiPvTable[chosen];
-    entry.reported = 1;
+    MultiPvTable[chosen].reported = 1;
+    shown[count++] = &MultiPvTable[chosen];
+  }
+  return count;
+}
+
+void PrintUciReport(const Board& root, int depth) {
+  const int32_t elapsed = NowMs() - SearchStartTicks;
+  const uint64_t nodes = SearchNodes();
+  const MultiPvEntry* shown[MultiPvCapacity];
+  const int count = ShownLines(shown);
+  for (int k = 0; k < count; k++) {
+    const MultiPvEntry& entry = *shown[k];
     LineBuffer out;
-    out.Add("info multipv %d depth %d", k, depth);
+    out.Add("info multipv %d depth %d", k + 1, depth);
     AddUciScore(out, entry.score);
     out.Add(" nodes %llu", (unsigned long long)nodes);
     AddTbHits(out);
     out.Add(" time %d pv ", elapsed);
+    const PvLine line = WholeLine(root, entry.line, depth);
     char move[MoveTextSize];
-    for (int i = 0; i < entry.line.count; i++) out.Add("%s ", MoveToText(entry.line.moves[i], move));
+    for (int i = 0; i < line.count; i++) out.Add("%s ", MoveToText(line.moves[i], move));
     out.Add("\n");
     Emit(out.text);
   }
@@ -83,7 +99,8 @@ int ShownScore(int score) {
   return score;
 }
 
-void PrintXboardReport(const Board& root, int depth, int score, const char* mark) {
+// One thinking line: depth, score, time in centiseconds, nodes, and the line in SAN.
+void PrintXboardLine(const Board& root, int depth, int score, const char* mark, const PvLine& line) {
   const int32_t elapsed = NowMs() - SearchStartTicks;
   LineBuffer out;
   out.Add(" %2d %9d  %7d  %12llu \t", depth, ShownScore(score), elapsed / 10,
@@ -91,9 +108,8 @@ void PrintXboardReport(const Board& root, int depth, int score, const char* mark
   Board copy = root;
   int number = copy.ply / 2 + 1;
   char san[MoveTextSize];
-  for (int i = 0; i < BestPv.count; i++) {
-    const MoveCode move = BestPv.moves[i];
-    if (!IsLegalMove(copy, move)) break;
+  for (int i = 0; i < line.count; i++) {
+    const MoveCode move = line.moves[i];
     if (copy.side == White) out.Add("%d. ", number++);
     else if (i == 0) out.Add("%d. ... ", number++);
     out.Add("%s", MoveToSan(copy, move, san));
@@ -112,7 +128,35 @@ void PrintXboardReport(const Board& root, int depth, int score, const char* mark
   Emit(out.text);
 }
 
+// The main line, or with several lines each of them in the order UCI shows them.
+void PrintXboardReport(const Board& root, int depth, int score, const char* mark) {
+  if (MultiPV <= 1) return PrintXboardLine(root, depth, score, mark, WholeLine(root, BestPv, depth));
+  const MultiPvEntry* shown[MultiPvCapacity];
+  const int count = ShownLines(shown);
+  for (int k = 0; k < count; k++)
+    PrintXboardLine(root, depth, shown[k]->score, "", WholeLine(root, shown[k]->line, depth));
+}
+
 }  // namespace
+
+PvLine WholeLine(const Board& root, const PvLine& line, int depth) {
+  PvLine whole;
+  whole.count = 0;
+  Board board = root;
+  const int longest = std::min(depth, PvCapacity);
+  // The search's own moves, then the table's while the line is shorter than the depth; each
+  // legal, and none after the end of the game or a repeated position (the search's draw).
+  for (int i = 0; whole.count < PvCapacity; i++) {
+    MoveCode move = 0;
+    if (i < line.count) move = line.moves[i];
+    else if (TransEntry entry; whole.count < longest && ProbeHash(board, entry)) move = entry.move;
+    if (move == 0 || !IsLegalMove(board, move)) break;
+    MakeMove(board, move);
+    whole.moves[whole.count++] = move;
+    if (EarlierOccurrences(board) > 0 || GameEndText(board) != nullptr) break;
+  }
+  return whole;
+}
 
 void PrintPositionEcho(const Board& board) {
   Emit("\n");
@@ -121,7 +165,7 @@ void PrintPositionEcho(const Board& board) {
 }
 
 void PrintReport(const Board& root, int depth, int score, const char* mark) {
-  if (UciMode) PrintUciReport(depth);
+  if (UciMode) PrintUciReport(root, depth);
   else PrintXboardReport(root, depth, score, mark);
 }
 
@@ -130,20 +174,19 @@ bool ReportIteration(const IterationInfo& info, void*) {
   return false;
 }
 
-void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveCode move) {
+void PrintFinalUciReport(const Board& root, const PlayedLine& played) {
   LineBuffer out;
-  if (move == 0) {
+  if (played.line.count == 0) {
     out.Add("info depth 0 score %s\n", root.checkers ? "mate 0" : "cp 0");
     Emit(out.text);
     return;
   }
   const int32_t elapsed = NowMs() - SearchStartTicks;
   const uint64_t nodes = SearchNodes();
-  const bool ownLine = result.completed && BestPv.count > 0 && BestPv.moves[0] == move;
-  out.Add("info depth %d", int(result.lineDepth));
-  if (ownLine) {
-    AddUciScore(out, result.lineScore);
-    if (result.lineBound) out.Add(" lowerbound");
+  out.Add("info depth %d", int(played.depth));
+  if (played.scored) {
+    AddUciScore(out, played.score);
+    if (played.bound) out.Add(" lowerbound");
   }
   out.Add(" nodes %llu", (unsigned long long)nodes);
   AddTbHits(out);
@@ -151,11 +194,7 @@ void PrintFinalUciReport(const Board& root, const DeepeningResult& result, MoveC
   if (elapsed >= 1) out.Add(" nps %llu", (unsigned long long)(nodes / uint64_t(elapsed) * 1000));
   out.Add(" pv");
   char text[MoveTextSize];
-  if (ownLine) {
-    for (int i = 0; i < BestPv.count; i++) out.Add(" %s", MoveToText(BestPv.moves[i], text));
-  } else {
-    out.Add(" %s", MoveToText(move, text));
-  }
+  for (int i = 0; i < played.line.count; i++) out.Add(" %s", MoveToText(played.line.moves[i], text));
   out.Add("\n");
   Emit(out.text);
 }

@@ -172,10 +172,8 @@ void VariantCommand(const char* line) {
 void SetboardCommand(const char* line) { SetGamePosition(RestAfterWords(line, 1)); }
 
 void PingCommand(const char* line) {
-  std::string reply(line);
-  if (reply.size() > 1) reply[1] = 'o';
-  reply += '\n';
-  Emit(reply.c_str());
+  const std::string_view number = RestAfterWords(line, 1);
+  EmitF(number.empty() ? "pong\n" : "pong %.*s\n", int(number.size()), number.data());
 }
 
 void AnalyzeCommand(const char*) {

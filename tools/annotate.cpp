@@ -23,6 +23,7 @@
 #include "shell/options.h"
 #include "shell/version.h"
 #include "tools/pgn.h"
+#include "tools/progress.h"
 
 namespace {
 
@@ -45,6 +46,26 @@ constexpr uint64_t DepthNodeBudget = 20'000'000;
 constexpr double BestSearchShare = 0.8;
 
 volatile int Interrupted = 0;
+
+const char* const AnnotateUsage =
+    "usage: tavin annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
+    "                      [--threads N] [--hash MB] [--out FILE]\n";
+const char* const ConsoleUsage =
+    "usage: annotate FILE [SECONDS] [--depth N] [--from MOVE] [--side white|black|both] [--threads N] [--hash MB] "
+    "[--out FILE]\n";
+
+// A message of the run: on standard error from the command line, at the console otherwise.
+void Report(const std::string& message, bool commandLine) {
+  if (commandLine) fprintf(stderr, "tavin: annotate: %s\n", message.c_str());
+  else EmitF("annotate: %s\n", message.c_str());
+}
+
+// A run that cannot start (its arguments, its file): the message and the usage.
+void RefuseRun(const std::string& message, bool commandLine) {
+  Report(message, commandLine);
+  if (commandLine) fputs(AnnotateUsage, stderr);
+  else Emit(ConsoleUsage);
+}
 
 void InterruptHandler() {
   Interrupted = 1;
@@ -153,30 +174,6 @@ struct AnnotateOutput {
   }
 };
 
-// The progress line on standard error, only when it is a terminal.
-struct Progress {
-  bool shown = StandardErrorIsTerminal();
-  int32_t lastMs = -1000;
-  bool dirty = false;
-
-  void Show(const char* text) {
-    if (!shown) return;
-    const int32_t now = NowMs();
-    if (now - lastMs < 100) return;
-    lastMs = now;
-    fprintf(stderr, "\r%-78.78s", text);
-    fflush(stderr);
-    dirty = true;
-  }
-  void Clear() {
-    if (!shown || !dirty) return;
-    fprintf(stderr, "\r%78s\r", "");
-    fflush(stderr);
-    dirty = false;
-    lastMs = -1000;
-  }
-};
-
 bool Annotated(const AnnotateSettings& settings, int ply) {
   const bool white = ply % 2 == 0;
   return (white ? settings.white : settings.black) && ply / 2 + 1 >= settings.fromMove;
@@ -208,6 +205,18 @@ std::string Clock(int32_t ms) {
 PgnGame AnnotatedGame(const PgnGame& game, const std::vector<MoveJudgement>& judgements, const std::string& annotator) {
   PgnGame out = game;
   out.items.clear();
+  // The Seven Tag Roster first, in its order, with the export form's marks of what is unknown;
+  // then the game's other tags in their order.
+  constexpr std::string_view Roster[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+  constexpr std::string_view Unknown[] = {"?", "?", "????.??.??", "?", "?", "?", ""};
+  out.tags.clear();
+  for (size_t i = 0; i < std::size(Roster); i++) {
+    const std::string* value = TagValue(game, Roster[i]);
+    const std::string_view unknown = Roster[i] == "Result" ? std::string_view(game.result) : Unknown[i];
+    out.tags.push_back({std::string(Roster[i]), value != nullptr ? *value : std::string(unknown)});
+  }
+  for (const PgnTag& tag : game.tags)
+    if (std::find(std::begin(Roster), std::end(Roster), tag.name) == std::end(Roster)) out.tags.push_back(tag);
   const std::string* before = TagValue(game, "Annotator");
   SetTag(out, "Annotator", before != nullptr && !before->empty() ? *before + "; " + annotator : annotator);
   std::string pending;
@@ -293,19 +302,21 @@ struct OutputFile {
   }
 };
 
-// The annotation of the games read; messages through report. Returns the exit code.
-int Annotate(const AnnotateSettings& settings, void (*report)(const std::string& message), bool commandLine) {
+// The annotation of the games read; messages as Report gives them. Returns the exit code.
+int Annotate(const AnnotateSettings& settings, bool commandLine) {
+  const auto report = [commandLine](const std::string& message) { Report(message, commandLine); };
   // A run whose output cannot be written stops at once: the games would be lost.
   bool outputLost = false;
   std::string text;
+  const std::string shownName = VisibleBytes(settings.inputFile, false, true);
   if (!ReadWholeFile(settings.inputFile, text)) {
-    report("cannot read " + settings.inputFile);
+    RefuseRun("cannot read " + shownName, commandLine);
     return 2;
   }
   const std::vector<PgnGame> games = ReadPgn(text);
   text.clear();
   if (games.empty()) {
-    report("no game in " + settings.inputFile);
+    RefuseRun("no game in " + shownName, commandLine);
     return 2;
   }
   OutputFile outputFile;
@@ -346,14 +357,18 @@ int Annotate(const AnnotateSettings& settings, void (*report)(const std::string&
     if (!game.error.empty()) {
       progress.Clear();
       anyError = true;
-      fprintf(stderr, "tavin: %s: game %zu, line %d: %s\n", settings.inputFile.c_str(), g + 1, game.errorLine,
-              game.error.c_str());
+      fprintf(stderr, "tavin: %s: game %zu, line %d: %s\n", shownName.c_str(), g + 1, game.errorLine,
+              VisibleBytes(game.error, false, true).c_str());
     }
     ForgetGames();
     Board board;
     std::string fault;
     std::vector<MoveJudgement> judgements;
     if (GameStartPosition(game, board, fault)) {
+      if (!fault.empty()) {
+        progress.Clear();
+        fprintf(stderr, "tavin: %s: game %zu: %s\n", settings.inputFile.c_str(), g + 1, fault.c_str());
+      }
       const int gameMoves = AnnotatedMoveCount(game, settings);
       int gameDone = 0;
       for (const PgnItem& item : game.items) {
@@ -408,13 +423,6 @@ bool ReadInteger(std::string_view text, int low, int high, int& value) {
   const auto [at, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && at == end && value >= low && value <= high;
 }
-
-void ReportToStandardError(const std::string& message) { fprintf(stderr, "tavin: annotate: %s\n", message.c_str()); }
-void ReportToConsole(const std::string& message) { EmitF("annotate: %s\n", message.c_str()); }
-
-const char* const AnnotateUsage =
-    "usage: tavin annotate FILE.pgn [--time SECONDS | --depth N] [--from MOVE] [--side white|black|both]\n"
-    "                      [--threads N] [--hash MB] [--out FILE]\n";
 
 }  // namespace
 
@@ -543,7 +551,7 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   }
   std::string fault;
   if (!ReadAnnotateWords(words, settings, fault)) {
-    fprintf(stderr, "tavin: annotate: %s\n%s", fault.c_str(), AnnotateUsage);
+    RefuseRun(fault, true);
     return 2;
   }
   if (settings.hashMegabytes == 0) settings.hashMegabytes = hashMegabytes;
@@ -565,7 +573,7 @@ int AnnotateFromArguments(int argc, char** argv, int hashMegabytes, int threads,
   if (syzygyPath != nullptr) SetSyzygyPath(syzygyPath);
   SetConsoleTarget(ConsoleToOutput);
   settings.threads = settings.hashMegabytes = 0;
-  return Annotate(settings, ReportToStandardError, true);
+  return Annotate(settings, true);
 }
 
 void AnnotateCommand(const char* line) {
@@ -574,12 +582,9 @@ void AnnotateCommand(const char* line) {
   AnnotateSettings settings;
   std::string fault;
   if (!ReadAnnotateWords(words, settings, fault)) {
-    EmitF("annotate: %s\nusage: annotate FILE [SECONDS] [--depth N] [--from MOVE] [--side white|black|both] "
-          "[--threads N] [--hash MB] [--out FILE]\n",
-          fault.c_str());
-    return;
+    return RefuseRun(fault, false);
   }
   if (settings.hashMegabytes > 0) ResizeHashTables(settings.hashMegabytes);
   if (settings.threads > 0) SetThreadsOption(settings.threads);
-  Annotate(settings, ReportToConsole, false);
+  Annotate(settings, false);
 }

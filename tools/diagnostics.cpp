@@ -96,13 +96,24 @@ void FenCommand(const char*) {
   Emit("\n");
 }
 
-void PerftCommand(const char* line) { CountPerft(WordToInt(NthWord(line, 1), 1), false); }
+void PerftCommand(const char* line) { CountPerft(NthWord(line, 1), false); }
 
-void CountPerft(int depth, bool uciForm) {
-  depth = std::max(depth, 1);
+void CountPerft(std::string_view depthWord, bool uciForm) {
+  // Only a whole number is a depth: "x", "3x" or nothing at all count no tree.
+  const size_t digitsFrom = !depthWord.empty() && (depthWord[0] == '+' || depthWord[0] == '-') ? 1 : 0;
+  const bool number = depthWord.size() > digitsFrom &&
+                      depthWord.find_first_not_of("0123456789", digitsFrom) == std::string_view::npos;
+  const int depth = WordToInt(depthWord, 0);
+  if (!number || depth < 1) {
+    const std::string shown = depthWord.empty() ? "(none)" : std::string(depthWord);
+    EmitF(UciMode ? "info string perft depth %s refused: a number from 1 to %d\n"
+                  : "Perft depth %s refused: a number from 1 to %d.\n",
+          shown.c_str(), MaxPerftDepth);
+    return;
+  }
   // The per-depth lists end at 63; a deeper count would never finish anyway.
   if (depth > MaxPerftDepth) {
-    EmitF(uciForm ? "info string perft depth %d is too deep: at most %d\n" : "Perft depth %d is too deep: at most %d.\n",
+    EmitF(UciMode ? "info string perft depth %d is too deep: at most %d\n" : "Perft depth %d is too deep: at most %d.\n",
           depth, MaxPerftDepth);
     return;
   }

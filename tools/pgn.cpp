@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "board/move.h"
@@ -242,7 +245,9 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
     }
     // a word: a result, a move number, a move
     size_t wordEnd = at;
-    while (wordEnd < text.size() && !IsBlank(text[wordEnd]) && !std::strchr("{}();[]$!?", text[wordEnd]))
+    // (a NUL is a byte of the word: it does not end it as a C string would)
+    while (wordEnd < text.size() && !IsBlank(text[wordEnd]) &&
+           std::string_view("{}();[]$!?").find(text[wordEnd]) == std::string_view::npos)
       wordEnd++;
     if (wordEnd == at) wordEnd++;  // a lone ) ] or }
     std::string_view word = std::string_view(text).substr(at, wordEnd - at);
@@ -272,7 +277,9 @@ size_t ReadMovetext(const PgnText& pgn, size_t at, PgnGame& game, Board& board, 
       word.remove_prefix(dots);
     }
     if (reading) {
-      const MoveCode move = ParseSan(board, word);
+      // A control byte (a NUL) within a word makes it no move, whatever stands before it.
+      const bool control = std::any_of(word.begin(), word.end(), [](char byte) { return (unsigned char)byte < 0x20 || byte == 0x7F; });
+      const MoveCode move = control ? 0 : ParseSan(board, word);
       if (move == 0) {
         fail(at, (LooksLikeSan(word) ? "an illegal move: " : "a move text that does not read: ") +
                          std::string(word));
@@ -301,6 +308,44 @@ std::string Lowered(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) c = char(std::tolower((unsigned char)c));
   return lowered;
+}
+
+// Normal chess: the FEN with only the castling rights whose king and rook stand at home, as
+// lichess and pgn-extract read a stale castling field; dropped gets the letters left out. A FEN
+// whose other fields do not read comes back as it was, for the reader to say why.
+std::string UsableCastling(const std::string& fen, std::string& dropped) {
+  std::vector<std::string> words;
+  for (size_t at = 0; (at = fen.find_first_not_of(' ', at)) != std::string::npos;) {
+    const size_t end = std::min(fen.find(' ', at), fen.size());
+    words.push_back(fen.substr(at, end - at));
+    at = end;
+  }
+  if (words.size() < 3 || words[2] == "-") return fen;
+  const auto joined = [&words] {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+  };
+  const std::string field = words[2];
+  words[2] = "-";
+  Board board;
+  if (!ReadFen(board, joined().c_str())) return fen;
+  std::string kept;
+  for (const char letter : field) {
+    const size_t right = std::string_view("KQkq").find(letter);
+    if (right == std::string_view::npos) {
+      kept += letter;
+      continue;
+    }
+    const int colour = right < 2 ? White : Black;
+    const int home = colour == White ? 56 : 0;
+    const int rook = home + (right % 2 == 0 ? 7 : 0);
+    const bool usable =
+        board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
+    (usable ? kept : dropped) += letter;
+  }
+  words[2] = kept.empty() ? "-" : kept;
+  return joined();
 }
 
 const char* CheckSign(const Board& after) {
@@ -338,7 +383,7 @@ struct PgnLines {
   void Comment(std::string_view text) {
     for (;;) {
       const size_t brace = text.find('}');
-      Token("{" + std::string(text.substr(0, brace)) + "}");
+      Token("{" + VisibleBytes(text.substr(0, brace), true) + "}");
       if (brace == std::string_view::npos || brace + 1 == text.size()) return;
       text.remove_prefix(brace + 1);
     }
@@ -372,6 +417,34 @@ std::string MoveNumber(const Board& board) {
 }
 
 }  // namespace
+
+std::string VisibleBytes(std::string_view text, bool keepLines, bool plainText) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = (unsigned char)text[i];
+    size_t length = 1;  // of the character that starts here, when it is one
+    if (c >= 0x80) {
+      // a lead byte and its continuation bytes, as UTF-8 writes a character
+      const size_t expected = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      length = expected;
+      for (size_t k = 1; k < expected; k++)
+        if (i + k >= text.size() || ((unsigned char)text[i + k] & 0xC0) != 0x80) length = 0;
+    }
+    const bool control = c < 0x20 || c == 0x7F;
+    const bool kept = control ? keepLines && (c == '\n' || c == '\t') : c < 0x80 || !plainText || length > 0;
+    if (!kept) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      continue;
+    }
+    const size_t take = c >= 0x80 && plainText ? length : 1;
+    out.append(text.substr(i, take));
+    i += take - 1;
+  }
+  return out;
+}
 
 std::vector<PgnGame> ReadPgn(std::string_view raw) {
   const PgnText pgn(raw);
@@ -432,28 +505,35 @@ void SetTag(PgnGame& game, std::string_view name, std::string_view value) {
 bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault) {
   bool chess960 = false;
   if (const std::string* variant = TagValue(game, "Variant")) {
+    // lichess writes Standard, From Position (normal chess from a set-up position) and Chess960.
     const std::string name = Lowered(*variant);
     if (name == "chess960" || name == "fischerandom" || name == "fischer random" || name == "chess 960") {
       chess960 = true;
-    } else if (!name.empty() && name != "standard" && name != "normal") {
+    } else if (!name.empty() && name != "standard" && name != "normal" && name != "from position" && name != "chess") {
       fault = "the variant " + *variant + " is not played here";
       return false;
     }
   }
-  const std::string* fen = TagValue(game, "FEN");
-  if (fen == nullptr) {
+  fault.clear();
+  const std::string* tag = TagValue(game, "FEN");
+  if (tag == nullptr) {
     SetInitialPosition(board, chess960);
     return true;
   }
-  if (!ReadFen(board, fen->c_str(), &fault, chess960)) {
-    fault = "the FEN does not read (" + fault + ")";
+  std::string dropped;
+  const std::string fen = chess960 ? *tag : UsableCastling(*tag, dropped);
+  std::string note;
+  if (!ReadFen(board, fen.c_str(), &note, chess960)) {
+    fault = "the FEN does not read (" + note + ")";
     return false;
   }
   if (const char* problem = PositionProblem(board)) {
     fault = std::string("the FEN cannot be played (") + problem + ")";
     return false;
   }
-  fault.clear();
+  // A Chess960 right that names no rook is dropped by the reader, which says so.
+  if (!dropped.empty()) fault = "castling '" + dropped + "' of the FEN tag, which no rook can use, dropped";
+  else if (!note.empty()) fault = note + " in the FEN tag";
   return true;
 }
 
@@ -486,7 +566,7 @@ std::string WritePgn(const PgnGame& game) {
   std::string out;
   for (const PgnTag& tag : game.tags) {
     out += "[" + tag.name + " \"";
-    for (const char c : tag.value) {
+    for (const char c : VisibleBytes(tag.value, false)) {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
     }
@@ -515,7 +595,7 @@ std::string WritePgn(const PgnGame& game) {
       case PgnComment:
       case PgnLineComment: lines.Comment(item.text); break;
       case PgnNag: lines.Token("$" + std::to_string(item.nag)); break;
-      case PgnVariation: lines.Token(ExportVariation(item.text)); break;
+      case PgnVariation: lines.Token(VisibleBytes(ExportVariation(item.text), true)); break;
     }
     numberDue = true;
   }

@@ -49,9 +49,16 @@ const std::string* TagValue(const PgnGame& game, std::string_view name);
 // Sets a tag, in its old place when the game has it, else after the others.
 void SetTag(PgnGame& game, std::string_view name, std::string_view value);
 
-// Sets the board to the game's start: its FEN tag, Chess960 when its Variant tag says so. False,
-// with the reason, when the game cannot be played from there.
+// Sets the board to the game's start: its FEN tag, Chess960 when its Variant tag says so (Chess960,
+// Fischerandom; Standard, From Position and Chess are normal chess). False, with the reason, when
+// the game cannot be played from there. Castling rights of the FEN that no rook can use are
+// dropped: then true, and fault holds a note that says so (else it is empty).
 bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault);
+
+// The text with each control byte (a NUL among them) written visibly as \xNN, so that no byte
+// of it can cut or upset a line of output: line ends and tabs stay when keepLines is set; with
+// plainText, bytes that are no part of a UTF-8 character are written so too (for messages).
+std::string VisibleBytes(std::string_view text, bool keepLines, bool plainText = false);
 
 // SAN with the check (+) and mate (#) signs, of a legal move in the position before it.
 std::string PgnSan(const Board& board, MoveCode move);
@@ -62,5 +69,6 @@ std::string PgnLine(const Board& board, const MoveCode* moves, int count, const 
 // The game in export form: its tags, the movetext in lines of at most 79 characters (but for
 // comments and variations longer than that) with its comments in braces, also those to the line
 // end (in variations too), what did not read as a comment, the result. A closing brace in a
-// comment's text closes the comment it is written in, and the text goes on in another.
+// comment's text closes the comment it is written in, and the text goes on in another. Control
+// bytes in tag values, comments and variations are written as \xNN (VisibleBytes).
 std::string WritePgn(const PgnGame& game);

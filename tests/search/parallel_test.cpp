@@ -170,7 +170,8 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
   EXPECT_GE(SearchNodes(), 300000u) << "the budget search ran";
 }
 
-#ifndef _WIN32
+// The sanitizers' shadow memory does not fit under an address space limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // A system that gives fewer threads than asked for (a container's process limit, an address
 // space too small for their stacks) leaves the engine searching on those it gave, with a line
 // that says so, instead of ending it. Run in a child process: the limit stays there.
@@ -192,13 +193,9 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
 }
 
 TEST(ThreadsRefused, TheSearchRunsOnTheThreadsTheSystemGives) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address space limit";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(SearchUnderAnAddressSpaceLimit(), testing::ExitedWithCode(0),
               "^info string only [0-9]+ of 64 threads could be started\n$");
-#endif
 }
 #endif
 

@@ -2,6 +2,8 @@
 // the searches that never do, xboard's bk, and the files that are refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -64,6 +66,38 @@ TEST(Book, UciGameThinkPlaysTheBookMove) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
+// The searchmoves bind the book too: a book move among them may be played, one outside them never
+// (the search then decides among the searchmoves).
+TEST(Book, SearchmovesChooseAmongTheBookMoves) {
+  EngineProcess engine;
+  engine.Send(UciWithBook());
+  engine.ReadUntil("readyok\n");
+  const struct {
+    const char* moves;
+    const char* searchmoves;
+    const char* book;  // the book move that must be played, or nullptr: a search among the list
+  } cases[] = {
+      {"", "a2a3 h2h3", nullptr},
+      {"", "e2e4 a2a3", "e2e4"},
+      {" moves e2e4", "g8f6 c7c5", nullptr},  // both book moves: one of them, from the book
+      {" moves e2e4", "c7c5", "c7c5"},        // the lighter book move, when it is the one listed
+      {" moves e2e4", "e7e5 zz", nullptr},
+  };
+  for (const auto& c : cases) {
+    engine.Send(std::string("position startpos") + c.moves + "\ngo movetime 300 searchmoves " + c.searchmoves + "\n");
+    const std::string out = ReadThrough(engine, "bestmove", "\n", 3000);
+    const std::string played = MoveAfter(out, "bestmove");
+    EXPECT_NE(std::string(c.searchmoves).find(played), std::string::npos) << c.searchmoves << ": " << out;
+    if (c.book != nullptr) {
+      EXPECT_EQ(played, c.book) << out;
+    }
+    const bool fromBook = std::string(c.moves).empty() ? played == "e2e4" : played == "g8f6" || played == "c7c5";
+    EXPECT_EQ(out.find("info string book move ") != std::string::npos, fromBook) << c.searchmoves << ": " << out;
+  }
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
 // Under xboard the book answers the clock's think with a thinking line and the move, and then
 // the opponent's move; bk lists the book moves with their shares, the analysis searches.
 TEST(Book, XboardGameAndBk) {
@@ -102,6 +136,18 @@ TEST(Book, RefusedFilesKeepTheBook) {
   engine.Send(UciWithBook() + "setoption name Book File value " + odd + "\nsetoption name Book File value " +
               testing::TempDir() + "\nposition startpos\ngo movetime 5000\n");
   std::string out = ReadThrough(engine, "bestmove", "\n", 3000);
+  // A device or a pipe that never ends is no regular file either, and the book stays.
+  const std::string fifo = testing::TempDir() + "/tavin-fifo-book.bin";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  engine.Send("setoption name Book File value /dev/zero\nsetoption name Book File value " + fifo +
+              "\nposition startpos\ngo movetime 5000\n");
+  out += ReadThrough(engine, "bestmove", "\n", 3000);
+  std::remove(fifo.c_str());
+  for (const std::string& file : {std::string("/dev/zero"), fifo})
+    EXPECT_NE(out.find("info string Book File " + file + " refused: not a regular file\ninfo"), std::string::npos)
+        << out;
+  EXPECT_NE(out.rfind("info string book move e2e4\n"), out.find("info string book move e2e4\n")) << out;
   EXPECT_NE(out.find("info string Book File " + testing::TempDir() +
                      "/tavin-missing-book.bin refused: no file that can be read\n"),
             std::string::npos)
@@ -109,7 +155,7 @@ TEST(Book, RefusedFilesKeepTheBook) {
   EXPECT_NE(out.find("info string Book File " + odd + " refused: 17 bytes, not a whole number of 16-byte entries\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("info string Book File " + testing::TempDir() + " refused: no file that can be read\n"),
+  EXPECT_NE(out.find("info string Book File " + testing::TempDir() + " refused: not a regular file\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("info string book move e2e4\n"), std::string::npos) << out;

@@ -1,5 +1,6 @@
 // What hostile or careless input does through the real binary: positions that cannot be played,
-// take-backs past the kept history, files that never end, odd "position" lines, option values.
+// take-backs past the kept history, files that never end, odd "position" lines, option values,
+// perft depths that are no number, blanks and tabs around and between words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,7 +49,7 @@ TEST_P(PositionRefusal, InEveryProtocolTheOldPositionStays) {
   const RefusalCase& c = GetParam();
   const std::string fen(c.fen);
   std::string out = PipeSession("xboard\nsetboard " + fen + "\nfen\n");
-  EXPECT_NE(out.find("tellusererror Illegal position\n" + StartFen + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("tellusererror Illegal position: " + fen + "\n" + StartFen + "\n"), std::string::npos) << out;
   out = PipeSession("position fen " + fen + " moves e2e4\nfen\n");
   EXPECT_NE(out.find("info string illegal position (" + std::string(c.reason) + ") refused\n" + StartFen + "\n"),
             std::string::npos)
@@ -223,6 +224,76 @@ TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
                       "info string setoption without an option name\n"),
             std::string::npos);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+}
+
+// A perft depth that is no whole number from 1 on counts nothing, with one line in the form of
+// the protocol (it used to count one ply); the next line is read as usual.
+TEST(Counts, PerftDepthsThatAreNoNumberAreRefused) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"go perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"go perft -3", "info string perft depth -3 refused: a number from 1 to 63\n"},
+      {"go perft x", "info string perft depth x refused: a number from 1 to 63\n"},
+      {"go perft", "info string perft depth (none) refused: a number from 1 to 63\n"},
+      {"perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"perft abc", "info string perft depth abc refused: a number from 1 to 63\n"},
+      {"xboard\nperft 2x", "Perft depth 2x refused: a number from 1 to 63.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = PipeSession(std::string(c.line) + "\nisready\n");
+    EXPECT_NE(out.find(std::string(c.answer) + "readyok\n"), std::string::npos) << c.line << "\n" << out;
+    EXPECT_EQ(out.find("Nodes"), std::string::npos) << c.line << "\n" << out;
+  }
+}
+
+// Blanks and tabs around a line, and runs of them between its words, are no part of the command
+// in any protocol nor in the command lines of the arguments; a path keeps its inner blank.
+TEST(WhiteSpace, AroundAndBetweenTheWordsOfEveryReader) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tavin white space" / "a b";
+  std::filesystem::create_directories(folder);
+  const std::string book = (folder / "c.bin").string();
+  std::filesystem::copy_file(std::string(TAVIN_TEST_DATA) + "/book/tiny.bin", book,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string opened = "book " + book + ": 31 entries\n";
+  struct Case {
+    std::string input;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"  isready\n", "readyok\n"},
+      {"\t isready \t\n", "readyok\n"},
+      {"xboard\n ping 1\n", "pong 1\n"},
+      {"xboard\n\t ping   2 \t\n", "pong 2\n"},
+      {"  position  startpos   moves  e2e4 \t e7e5 \n fen \n", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"},
+      {"xboard\n  setboard   4k3/8/8/8/8/8/8/R3K3   w  -  -  0  1 \n fen\n", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n"},
+      {"setoption name Book File value " + book + "\n", "info string " + opened},
+      {"  setoption  name  Book \t File  value \t " + book + " \t\n", "info string " + opened},
+      {"xboard\n option  Book  File = " + book + " \n", opened},
+      {"  go  perft   1 \n", "\nNodes searched: 20\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = PipeSession(c.input);
+    EXPECT_NE(out.find(c.answer), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
+    EXPECT_EQ(out.find("nknown command"), std::string::npos) << testing::PrintToString(c.input) << "\n" << out;
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    std::string answer;
+  } commandLines[] = {
+      {{"  fen  "}, StartFen + "\n"},
+      {{"\tfen"}, StartFen + "\n"},
+      {{"-book", book, "  bk "}, " e4 100%\n"},
+      {{" bench ", "1"}, "\nNodes searched: "},
+  };
+  for (const auto& c : commandLines) {
+    EngineProcess engine(c.arguments);
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::string out = engine.ReadAll(1000);
+    EXPECT_NE(out.find(c.answer), std::string::npos) << c.arguments.front() << "\n" << out;
+  }
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 }  // namespace

@@ -103,8 +103,45 @@ TEST(GoLimits, SearchmovesLimitTheRootMoves) {
   EXPECT_EQ(lines, 5) << "four iterations and the last line before the move: " << out;
   const std::string move = MoveAfter(out, "bestmove");
   EXPECT_TRUE(move == "a2a3" || move == "h2h4") << out;
-  // No legal move in the list: every move counts.
-  EXPECT_TRUE(StartMoves.count(MoveAfter(Search("position startpos\ngo depth 2 searchmoves e2e5\n"), "bestmove")));
+}
+
+// Every word of the list is read: one that is no legal move (an empty square, a move the piece
+// cannot make, no move at all) is named and passed over, and the list ends at the next go word.
+// A list without a legal move is refused, and no search runs.
+TEST(GoLimits, SearchmovesReadEveryWord) {
+  struct Case {
+    const char* go;
+    std::vector<std::string> skipped;
+    std::set<std::string> answers;  // empty: refused
+  };
+  const Case cases[] = {
+      {"go depth 6 searchmoves e3e4 a2a3", {"e3e4"}, {"a2a3"}},
+      {"go searchmoves e2e5 zz h2h3 e7e5 depth 3", {"e2e5", "zz", "e7e5"}, {"h2h3"}},
+      {"go searchmoves g1f3 b1c3 nodes 3000", {}, {"g1f3", "b1c3"}},
+      {"go depth 2 searchmoves e2e5", {"e2e5"}, {}},
+      {"go depth 2 searchmoves e3e4 x1y2 depth 2", {"e3e4", "x1y2"}, {}},
+      {"go searchmoves", {}, {}},
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine;
+    engine.Send(std::string("position startpos\n") + c.go + "\nisready\n");
+    std::string out = engine.ReadUntil("readyok\n", 15000);
+    // The readyok may come during the search, before its move.
+    if (!c.answers.empty() && out.find("bestmove") == std::string::npos)
+      out += ReadThrough(engine, "bestmove", "\n", 15000);
+    engine.Send("quit\n");
+    for (const std::string& word : c.skipped)
+      EXPECT_NE(out.find("info string searchmoves: " + word + " is no legal move here, passed over\n"),
+                std::string::npos)
+          << c.go << "\n" << out;
+    if (c.answers.empty()) {
+      EXPECT_NE(out.find("info string go refused: no legal move among the searchmoves\nreadyok\n"), std::string::npos)
+          << c.go << "\n" << out;
+      EXPECT_EQ(out.find("bestmove"), std::string::npos) << c.go << "\n" << out;
+    } else {
+      EXPECT_TRUE(c.answers.count(MoveAfter(out, "bestmove"))) << c.go << "\n" << out;
+    }
+  }
 }
 
 // UCI's go searches the position last set and leaves it so: a second go searches it again, for

@@ -267,6 +267,28 @@ TEST_F(AnnotateTest, ABrokenGameIsAnnotatedToItsErrorAndTheOthersGoOn) {
   EXPECT_EQ(Judged(run.out), 2 + 2 + 1 + 1);
 }
 
+// Two games of a lichess study: one from a set-up position ([Variant "From Position"]), one whose
+// FEN keeps castling rights that no rook can use. Both are annotated; the dropped rights are
+// noted on standard error, naming the game.
+TEST_F(AnnotateTest, LichessStudyGamesAreAnnotated) {
+  const std::string file = Write("study.pgn",
+                                 "[Event \"Study: Chapter 1\"]\n[Result \"*\"]\n[Variant \"From Position\"]\n"
+                                 "[FEN \"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\"]\n[SetUp \"1\"]\n\n"
+                                 "3. Bb5 a6 4. Ba4 Nf6 *\n\n"
+                                 "[Event \"Study: Chapter 2\"]\n[Result \"*\"]\n[Variant \"Standard\"]\n"
+                                 "[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]\n[SetUp \"1\"]\n\n"
+                                 "1... Qa6 2. Qe3 Nd7 *\n");
+  const Finished run = Annotate({file, "--depth", "2"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "tavin: " + file + ": game 2: castling 'Kq' of the FEN tag, which no rook can use, dropped\n");
+  const std::vector<PgnGame> games = ReadPgn(run.out);
+  ASSERT_EQ(games.size(), 2u) << run.out;
+  EXPECT_EQ(Moves(games[0]), "f1b5 a7a6 b5a4 g8f6 ");
+  EXPECT_EQ(Moves(games[1]), "a4a6 d2e3 f6d7 ");
+  EXPECT_EQ(Judged(run.out), 4 + 3);
+  EXPECT_NE(run.out.find("[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]"), std::string::npos);
+}
+
 // Arguments and files that cannot be used: one line and the usage, exit code 2, nothing written
 // and an old output file left as it was.
 TEST_F(AnnotateTest, BadArgumentsAndFilesWriteNothing) {
@@ -305,6 +327,9 @@ TEST_F(AnnotateTest, BadArgumentsAndFilesWriteNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("tavin: annotate: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    // What cannot start shows how to start it; output that cannot be written needs no usage.
+    const bool usage = std::string(c.message) != "cannot write";
+    EXPECT_EQ(run.err.find("\nusage: tavin annotate FILE.pgn ") != std::string::npos, usage) << run.err;
     EXPECT_EQ(Read(out), "old text\n");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3) << "no file left behind";
@@ -313,9 +338,41 @@ TEST_F(AnnotateTest, BadArgumentsAndFilesWriteNothing) {
   const Finished run = Annotate({games, "--depth=2", "--side=black", "--out", out});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out + run.err, "");
-  EXPECT_TRUE(std::regex_match(Read(out), std::regex("\\[Annotator \"" + std::string(EngineName) +
+  // A game without tags gets the Seven Tag Roster with the marks of the unknown, in its order.
+  EXPECT_TRUE(std::regex_match(Read(out), std::regex("\\[Event \"\\?\"\\]\n\\[Site \"\\?\"\\]\n\\[Date \"\\?\\?\\?\\?\\.\\?\\?\\.\\?\\?\"\\]\n"
+                                                      "\\[Round \"\\?\"\\]\n\\[White \"\\?\"\\]\n\\[Black \"\\?\"\\]\n\\[Result \"\\*\"\\]\n"
+                                                      "\\[Annotator \"" + std::string(EngineName) +
                                                       ", depth 2\"\\]\n\n1\\. e4 e5 \\{\\[%eval -?\\d\\.\\d\\d\\]\\} \\*\n\n")))
       << Read(out);
+}
+
+// Control bytes cut nothing: a NUL in a comment stays in it as \x00, one in a move word makes
+// the word unreadable (the rest of the game follows as a comment), and every game after them is
+// written whole. The messages show such bytes escaped. Tags are brought into the roster's order
+// (a known Result kept), the others after it.
+TEST_F(AnnotateTest, ControlBytesCutNoGame) {
+  using namespace std::string_literals;
+  const std::string file = Write("bytes.pgn", "[Event \"a\"]\n\n1. e4 {[%eval 0.18]} {before\0after} e5 *\n\n"
+                                              "[Black \"b\"]\n[ECO \"D06\"]\n[Result \"0-1\"]\n\n1. d4 d5\0x 2. c4 0-1\n\n"
+                                              "[Event \"c\x01\"]\n\n1. e4 \xFF\xFEjunk\x7F e5 *\n\n"
+                                              "[Event \"d\"]\n\n1. Nf3 {\x1B[31mred} *\n"s);
+  const Finished run = Annotate({file, "--depth", "1"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "tavin: " + file + ": game 2, line 9: a move text that does not read: d5\\x00x\n" + "tavin: " +
+                         file + ": game 3, line 13: a move text that does not read: \\xFF\\xFEjunk\\x7F\n");
+  EXPECT_EQ(run.out.find('\0'), std::string::npos);
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+  const std::vector<PgnGame> games = ReadPgn(run.out);
+  ASSERT_EQ(games.size(), 4u) << run.out;
+  EXPECT_NE(run.out.find("{before\\x00after} 1... e5 {[%eval "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("]} {d5\\x00x 2. c4} 0-1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("{\\x1B[31mred}"), std::string::npos) << run.out;
+  EXPECT_EQ(*TagValue(games[2], "Event"), "c\\x01");
+  EXPECT_EQ(Moves(games[3]), "g1f3 ");
+  std::string names;
+  for (const PgnTag& tag : games[1].tags) names += tag.name + "=" + tag.value + " ";
+  EXPECT_EQ(names, "Event=? Site=? Date=????.??.?? Round=? White=? Black=b Result=0-1 ECO=D06 Annotator=" +
+                       std::string(EngineName) + ", depth 1 ");
 }
 
 // Only the chosen side's moves from the chosen move on get a judgement.
@@ -399,14 +456,15 @@ TEST_F(AnnotateTest, ConsoleCommand) {
   const std::string games = Write("games.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
   EngineProcess engine;
   engine.Send("annotate " + games + " 0.05\nannotate " + games + " --depth 2 --side black\nannotate " + games +
-              " --side red\nisready\n");
+              " --side red\nannotate " + dir_.string() + "\nisready\n");
   const std::string out = engine.ReadUntil("readyok");
   engine.Send("quit\n");
   EXPECT_EQ(engine.Wait(), 0);
   EXPECT_NE(out.find(std::string("[Annotator \"") + EngineName + ", 0.05 s a position\"]"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(1\. e4 \{\[%eval -?\d\.\d\d\]\} 1\.\.\. e5 \{\[%eval)")));
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n1\. e4 e5 \{\[%eval -?\d\.\d\d\]\} \*)"))) << out;
-  EXPECT_NE(out.find("annotate: --side needs white, black or both: red\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("annotate: --side needs white, black or both: red\nusage: annotate FILE "), std::string::npos) << out;
+  EXPECT_NE(out.find("annotate: cannot read " + dir_.string() + "\nusage: annotate FILE "), std::string::npos) << out;
 }
 
 }  // namespace

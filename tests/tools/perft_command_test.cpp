@@ -69,9 +69,16 @@ TEST_F(PerftCommandTest, ListsEveryRootMoveThenTheSummary) {
 
   EXPECT_NE(Output([] { PerftCommand("perft 3"); }).find(" Nodes: 8902\n"), std::string::npos);
   EXPECT_EQ(WriteFen(GameBoard), InitialFen) << "the count leaves the game board as it was";
-  // No depth, or one below 1, counts one ply.
-  for (const char* line : {"perft", "perft 0", "perft -4", "perft x"})
-    EXPECT_NE(Output([line] { PerftCommand(line); }).find(" Nodes: 20\n"), std::string::npos) << line;
+  // Only a whole number from 1 on is a depth: anything else is refused with one line.
+  for (const char* line : {"perft", "perft 0", "perft -4", "perft x", "perft 3x", "perft +", "perft 1.5"}) {
+    const std::string word = std::string(line).size() > 6 ? std::string(line).substr(6) : "(none)";
+    EXPECT_EQ(Output([line] { PerftCommand(line); }), "Perft depth " + word + " refused: a number from 1 to 63.\n");
+  }
+  UciMode = 1;
+  for (const char* line : {"go perft 0", "go perft -3", "go perft x", "go perft"})
+    EXPECT_EQ(Output([line] { GoCommand(line); }).rfind("info string perft depth ", 0), 0u) << line;
+  UciMode = 0;
+  EXPECT_NE(Output([] { PerftCommand("perft\t +2 "); }).find(" Nodes: 400\n"), std::string::npos) << "a tab and a sign";
 }
 
 // A waiting "exit" or "stop" line stops the count with no summary, within a root move too;

@@ -137,6 +137,46 @@ struct BrokenCase {
   int errorLine;
 };
 
+// The starts of games as lichess and other sites write them: the names of normal chess and of
+// Chess960 in the Variant tag, and castling rights that no rook can use, which are dropped with
+// a note.
+TEST_F(PgnTest, VariantNamesAndStaleCastlingRightsOfRealFiles) {
+  struct StartCase {
+    const char* tags;
+    bool chess960;
+    const char* fen;  // the start, written back
+    const char* note;
+  };
+  const StartCase cases[] = {
+      {"[Variant \"From Position\"]\n[FEN \"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\"]", false,
+       "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", ""},
+      {"[Variant \"Standard\"]", false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+      {"[Variant \"Chess\"]", false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+      {"[Variant \"Chess960\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K1R w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K1R w Kk - 0 1", ""},
+      {"[Variant \"Fischerandom\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K1R w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K1R w Kk - 0 1",
+       ""},
+      {"[Variant \"Standard\"]\n[FEN \"1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b Kq - 0 1\"]", false,
+       "1rr3k1/p3ppbp/3pbnp1/7P/qP1BP1P1/5P2/1PPQ4/1NKR1B1R b - - 0 1",
+       "castling 'Kq' of the FEN tag, which no rook can use, dropped"},
+      {"[FEN \"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1\"]", false, "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1",
+       "castling 'K' of the FEN tag, which no rook can use, dropped"},
+      {"[Variant \"Chess960\"]\n[FEN \"5k1r/8/8/8/8/8/8/5K2 w Hh - 0 1\"]", true, "5k1r/8/8/8/8/8/8/5K2 w k - 0 1",
+       "castling 'H' names no rook on the first rank, dropped in the FEN tag"},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.tags);
+    const std::vector<PgnGame> games = ReadPgn(std::string(c.tags) + "\n\n*\n");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].error, "");
+    Board board;
+    std::string note;
+    ASSERT_TRUE(GameStartPosition(games[0], board, note));
+    EXPECT_EQ(bool(board.chess960), c.chess960);
+    EXPECT_EQ(WriteFen(board), c.fen);
+    EXPECT_EQ(note, c.note);
+  }
+}
+
 // A game that stops reading keeps its moves up to there and the rest of its text; the games
 // after it read as if it were whole.
 TEST_F(PgnTest, ABrokenGameKeepsItsTextAndSpoilsNoOther) {
@@ -298,6 +338,29 @@ TEST_F(PgnTest, LinesOfMovesWithNumbersAndSigns) {
   EXPECT_EQ(PgnLine(board, line, 3), "2... Nc6 3. Bb5 a6");
   // an illegal move ends the line
   EXPECT_EQ(PgnLine(board, line, 4), "2... Nc6 3. Bb5 a6");
+}
+
+// What VisibleBytes writes as \xNN: control bytes (line ends and tabs only when lines are kept),
+// and for messages the bytes that are no part of a UTF-8 character; a character is left whole.
+TEST(PgnBytes, VisibleBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    bool keepLines, plainText;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\0b"s, true, false, "a\\x00b"},
+      {"line\nnext\ttab\r\x7F", true, false, "line\nnext\ttab\\x0D\\x7F"},
+      {"line\nnext\ttab", false, false, "line\\x0Anext\\x09tab"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", false, true, "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"\xFF\xC3(\xE2\x82 \xC0\x80", false, true, "\\xFF\\xC3(\\xE2\\x82 \\xC0\\x80"},
+      {"Latin-1 \xE9t\xE9", true, false, "Latin-1 \xE9t\xE9"},
+      {"Latin-1 \xE9t\xE9", true, true, "Latin-1 \\xE9t\\xE9"},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VisibleBytes(c.text, c.keepLines, c.plainText), c.shown) << testing::PrintToString(c.text);
 }
 
 }  // namespace
