@@ -49,7 +49,7 @@ SOAK_GAMES ?= 300
 LLVM_PROFDATA ?= $(shell $(CXX) -print-prog-name=llvm-profdata 2>/dev/null)
 
 .PHONY: all exe engine build profile-build run test bench clean install uninstall test-sanitize \
-  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux test-dist \
+  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux dist-windows test-dist \
   windows test-windows
 
 # configure DIR, FLAGS: a configure that fails leaves no cache behind, so that the next make
@@ -179,7 +179,8 @@ DIST ?= dist
 DIST_BUILD ?= $(CURDIR)/build-dist
 DIST_FATHOM = $(if $(FATHOM_SOURCE),-DTAVIN_FATHOM_SOURCE=$(abspath $(FATHOM_SOURCE)))
 LINUX_PACKAGE := tavin-$(VERSION)-linux
-dist: dist-linux
+WINDOWS_PACKAGE := tavin-$(VERSION)-windows-x86-64
+dist: dist-linux dist-windows
 
 $(DIST_BUILD)/tavin.txt: tavin.6
 	@mkdir -p $(@D)
@@ -195,6 +196,21 @@ dist-linux: $(DIST_BUILD)/tavin.txt
 	cp $(DIST_BUILD)/arm64/tavin $(DIST_BUILD)/$(LINUX_PACKAGE)/tavin-arm64
 	cp README.md LICENSE $(DIST_BUILD)/tavin.txt $(DIST_BUILD)/$(LINUX_PACKAGE)
 	tar -C $(DIST_BUILD) -czf $(DIST)/$(LINUX_PACKAGE).tar.gz $(LINUX_PACKAGE)
+
+# The Windows zip: tavin.exe of make windows (static, with tablebases from FATHOM_SOURCE), and the
+# documents with Windows line ends.
+dist-windows: $(DIST_BUILD)/tavin.txt
+	@if ! command -v $(MINGW_CXX) > /dev/null; then \
+	  echo "no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): no Windows package"; \
+	else \
+	  $(MAKE) windows WINDOWS_BUILD=$(DIST_BUILD)/windows && \
+	  rm -rf $(DIST_BUILD)/$(WINDOWS_PACKAGE) && mkdir -p $(DIST_BUILD)/$(WINDOWS_PACKAGE) $(DIST) && \
+	  cp $(DIST_BUILD)/windows/tavin.exe $(DIST_BUILD)/$(WINDOWS_PACKAGE) && \
+	  for document in README.md LICENSE $(DIST_BUILD)/tavin.txt; do \
+	    sed 's/$$/\r/' $$document > $(DIST_BUILD)/$(WINDOWS_PACKAGE)/$$(basename $$document); done && \
+	  rm -f $(DIST)/$(WINDOWS_PACKAGE).zip && \
+	  (cd $(DIST_BUILD) && zip -qr $(abspath $(DIST))/$(WINDOWS_PACKAGE).zip $(WINDOWS_PACKAGE)); \
+	fi
 
 # The packages unpacked and their binaries run: the ARM64 one under qemu-aarch64, the x86-64 one
 # under qemu-x86_64 as a processor without POPCNT, SSE4 or BMI2 (bench signature and perft).
