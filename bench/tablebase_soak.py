@@ -231,7 +231,10 @@ def run_session(engine, rng, base, index, legal, counts, failures):
             kind = {"library": "library", "sanitizer": "report"}.get(kind, kind)
             counts[kind] = counts.get(kind, 0) + 1
         if problems:
-            failures.append((index, problems, lines, err[-3000:]))
+            failures.append((index, problems, lines, err[-3000:], out[-1500:]))
+        if counts.get("show"):
+            print(out)
+            print(err)
     shutil.rmtree(work, ignore_errors=True)
 
 
@@ -241,6 +244,7 @@ def main():
     parser.add_argument("--sessions", type=int, default=500)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--only", type=int, default=-1, help="run this session alone and print its output")
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
     if not os.path.exists("/usr/games/stockfish"):
@@ -248,7 +252,7 @@ def main():
         return 77
     base = tempfile.mkdtemp(prefix="tavin-tb-soak-")
     legal = LegalMoves()
-    counts = {"lock": threading.Lock(), "sessions": 0}
+    counts = {"lock": threading.Lock(), "sessions": 0, "show": args.only >= 0}
     failures = []
     next_index = [0]
     index_lock = threading.Lock()
@@ -259,8 +263,10 @@ def main():
             with index_lock:
                 index = next_index[0]
                 next_index[0] += 1
-            if index >= args.sessions:
+            if index >= args.sessions or (args.only >= 0 and index > 0):
                 return
+            if args.only >= 0:
+                index = args.only
             run_session(args.engine, random.Random(args.seed * 1000003 + index), base, index, legal, counts,
                         failures)
 
@@ -270,9 +276,10 @@ def main():
     for w in workers:
         w.join()
     shutil.rmtree(base, ignore_errors=True)
-    for index, problems, lines, err in sorted(failures, key=lambda f: f[0])[:5]:
+    for index, problems, lines, err, out in sorted(failures, key=lambda f: f[0])[:5]:
         print("session %d: %s" % (index, ", ".join(problems)))
         print("  " + "\n  ".join(lines))
+        print("  output ends:\n" + out)
         if err.strip():
             print(err)
     kinds = ["crash", "report", "hang", "illegal", "library"]

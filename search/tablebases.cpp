@@ -258,8 +258,8 @@ LibraryState Library;
 // Debian's build maps a WDL table and reads its header at the table's first probe, and two threads
 // that probe a table first at once may both read it (one copy lost). So each WDL table is probed
 // once here, on one thread, before any search: a legal position of its ending, White to move,
-// from a fixed sequence of placements (a probe that fails, as when a smaller table it needs is
-// absent, tries the next).
+// from a fixed sequence of placements, with no capture to make (the library probes the tables
+// after the captures first, and stops at one that is absent).
 void ProbeEachTableOnce(const TableSet& set) {
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   const auto next = [&seed]() {
@@ -272,7 +272,7 @@ void ProbeEachTableOnce(const TableSet& set) {
     std::string ending;
     TableKind kind;
     if (!ParseTableFileName(file.name, ending, kind) || kind != TableWdl) continue;
-    for (int attempt = 0; attempt < 32; attempt++) {
+    for (int attempt = 0; attempt < 1000; attempt++) {
       char grid[64];
       std::fill(grid, grid + 64, '1');
       bool placed = true;
@@ -299,10 +299,15 @@ void ProbeEachTableOnce(const TableSet& set) {
       Board board;
       if (!ReadFen(board, (fen + " w - - 0 1").c_str())) continue;
       if (IsAttacked(board, board.kingSquare[Black], White)) continue;
+      MoveList moves;
+      GenerateAll(moves, board);
+      if (std::any_of(moves.entries, moves.entries + moves.count,
+                      [](const auto& entry) { return MoveCaptured(entry.move) != 0; }))
+        continue;
       const LibraryPosition p = ToLibrary(board);
-      if (tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0, 0, p.ep,
-                       p.whiteToMove) != TB_RESULT_FAILED)
-        break;
+      tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0, 0, p.ep,
+                   p.whiteToMove);
+      break;
     }
   }
 }
