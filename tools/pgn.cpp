@@ -566,7 +566,11 @@ std::string WritePgn(const PgnGame& game) {
   std::string out;
   for (const PgnTag& tag : game.tags) {
     out += "[" + tag.name + " \"";
-    for (const char c : VisibleBytes(tag.value, false)) {
+    // A tag string holds no tab: one is written as the blank it stands for (a FEN's fields are
+    // read apart at either), the other control bytes as \xNN.
+    std::string value = tag.value;
+    std::replace(value.begin(), value.end(), '\t', ' ');
+    for (const char c : VisibleBytes(value, false)) {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
     }
