@@ -49,7 +49,8 @@ void ReaderMain() {
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
-    const BOOL read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
+    const BOOL read = console ? ReadConsoleA(handle, buffer, sizeof buffer, &got, nullptr)
+                              : ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
     // A console read that the interrupt key cut short brings nothing and is made again; Ctrl-Z
     // at the start of a console line ends the input, as Ctrl-D does on a Unix terminal.
     if (console && read && got == 0) continue;

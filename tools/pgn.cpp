@@ -340,7 +340,8 @@ std::string UsableCastling(const std::string& fen, std::string& dropped) {
     const int colour = right < 2 ? White : Black;
     const int home = colour == White ? 56 : 0;
     const int rook = home + (right % 2 == 0 ? 7 : 0);
-    const bool usable = board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
+    const bool usable =
+        board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
     (usable ? kept : dropped) += letter;
   }
   words[2] = kept.empty() ? "-" : kept;

@@ -3,7 +3,9 @@
 // that other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -169,7 +171,7 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
 }
 
 // The sanitizers' shadow memory does not fit under an address space limit.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // A system that gives fewer threads than asked for (a container's process limit, an address
 // space too small for their stacks) leaves the engine searching on those it gave, with a line
 // that says so, instead of ending it. Run in a child process: the limit stays there.
