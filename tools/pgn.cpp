@@ -523,6 +523,14 @@ bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault) {
   std::string dropped;
   const std::string fen = chess960 ? *tag : UsableCastling(*tag, dropped);
   std::string note;
+  // The FEN reader stops at a NUL, and no control byte but a tab belongs in a FEN.
+  const auto control = std::find_if(fen.begin(), fen.end(), [](char byte) {
+    return ((unsigned char)byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+  if (control != fen.end()) {
+    fault = "the FEN does not read (a control byte, " + VisibleBytes(std::string_view(&*control, 1), false) + ")";
+    return false;
+  }
   if (!ReadFen(board, fen.c_str(), &note, chess960)) {
     fault = "the FEN does not read (" + note + ")";
     return false;
