@@ -24,19 +24,12 @@ fi
 [ -f "$exe" ] || { echo "FAIL: no $exe"; exit 1; }
 
 export WINEDEBUG=-all WINEPREFIX=$windows/wine TAVIN_WINE=$wine
+# No test may wait for input of the terminal or pipe this was started from.
+exec </dev/null
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
 fi
-# One Windows process stays up for the whole run, so that Wine's server and services are not
-# started again for each engine (half a second each time).
-# It reads a pipe that this script holds open, and quits at its end when the script ends.
-keep=$(mktemp -u)
-mkfifo "$keep"
-"$wine" "$exe" <"$keep" >/dev/null 2>&1 &
-exec 8>"$keep"
-rm -f "$keep"
-trap 'exec 8>&-; wait' EXIT
 
 failures=0
 stage() {
