@@ -160,7 +160,9 @@ class ShownLines : public testing::Test {
 TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   EngineProcess engine;
   engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 12\n");
-  std::string out = ReadThrough(engine, "bestmove");
+  // Millions of nodes: a slow build (the sanitizers' at -O0) takes far longer than the usual wait.
+  const int wait = 180000;
+  std::string out = ReadThrough(engine, "bestmove", "\n", wait);
   EXPECT_NE(out.find("\ninfo depth 12 score cp 19 nodes 4568441 "), std::string::npos) << out;
   const std::vector<std::string> e4{"e2e4"};
   struct Search {
@@ -170,7 +172,7 @@ TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   };
   for (const Search& search : {Search{"go depth 8", 8, " nodes 175 "}, Search{"go nodes 1000000", 10, " nodes 1000023 "}}) {
     engine.Send(std::string("position startpos moves e2e4\n") + search.go + "\n");
-    out = ReadThrough(engine, "bestmove");
+    out = ReadThrough(engine, "bestmove", "\n", wait);
     const std::vector<PrintedLine> lines = UciLines(out, "info multipv 1 ");
     ASSERT_EQ(int(lines.size()), search.lastDepth) << out;
     for (const PrintedLine& line : lines) {
