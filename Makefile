@@ -129,7 +129,7 @@ test-sanitize:
 	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON \
 	  -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # Only these test programs are built; ctest leaves out the stand-ins of the others

@@ -160,7 +160,10 @@ class ShownLines : public testing::Test {
 TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   EngineProcess engine;
   engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 10\n");
-  std::string out = ReadThrough(engine, "bestmove");
+  // About two million nodes in all: a slow build (the sanitizers' at -O0) takes far longer than the
+  // usual wait.
+  const int wait = 180000;
+  std::string out = ReadThrough(engine, "bestmove", "\n", wait);
   EXPECT_NE(out.find("\ninfo depth 10 score cp 10 nodes 911211 "), std::string::npos) << out;
   const std::vector<std::string> e4{"e2e4"};
   struct Search {
@@ -171,7 +174,7 @@ TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   const Search searches[] = {{"go depth 8", 8, " nodes 174 "}, {"go nodes 300000", 9, " nodes 300017 "}};
   for (const Search& search : searches) {
     engine.Send(std::string("position startpos moves e2e4\n") + search.go + "\n");
-    out = ReadThrough(engine, "bestmove");
+    out = ReadThrough(engine, "bestmove", "\n", wait);
     const std::vector<PrintedLine> lines = UciLines(out, "info multipv 1 ");
     ASSERT_EQ(int(lines.size()), search.lastDepth) << out;
     for (const PrintedLine& line : lines) {
