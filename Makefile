@@ -12,6 +12,12 @@
 # make soak: SOAK_GAMES self-play games through the real binary, judged by Stockfish.
 # make EXE=NAME: the profile-guided engine (where the compiler can) as NAME beside this Makefile.
 # make dist: the release packages in dist/ (see the README), make test-dist: and their checks.
+# make windows: tavin.exe for 64-bit Windows in $(WINDOWS_BUILD), cross-compiled with mingw-w64
+#   (with tablebases when FATHOM_SOURCE=DIR names a fathom source folder).
+# make test-windows: the Windows build's tests under Wine, the engine sessions against tavin.exe
+#   and a fastchess match of tavin.exe against the Linux build (tests/windows/run.sh), from a
+#   build in $(WINDOWS_TEST_BUILD) without link-time optimisation, which links the test programs
+#   in a fraction of the time.
 # make clean: every build folder and package made here, and NAME.
 # make run, make build, make EXE=NAME and make install need only make and a C++20 compiler: without
 # cmake on the machine the engine is built by the rules at the end of this file. The tests are
@@ -36,12 +42,15 @@ PROFILE_BUILD ?= $(CURDIR)/build-profile
 PLAIN_BUILD ?= $(CURDIR)/build-make
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TEST_BUILD ?= build-windows-test
 SOAK_GAMES ?= 300
 # The merge of clang's raw profile counts: the llvm-profdata of the compiler's own version.
 LLVM_PROFDATA ?= $(shell $(CXX) -print-prog-name=llvm-profdata 2>/dev/null)
 
 .PHONY: all exe engine build profile-build run test bench clean install uninstall test-sanitize \
-  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux test-dist
+  test-tsan test-portable fuzz soak plain-engine plain-profile-build dist dist-linux dist-windows test-dist \
+  windows test-windows
 
 # configure DIR, FLAGS: a configure that fails leaves no cache behind, so that the next make
 # configures afresh once the cause is mended.
@@ -114,12 +123,13 @@ profile-build:
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# -O1 keeps the checks and the assertions and runs the tests several times faster than -O0.
+# At -O0: at -O1 GCC 12's undefined-behaviour checks take the address of a thread_local table
+# for a null pointer.
 test-sanitize:
-	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON -DTAVIN_BENCH=OFF)
+	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=Debug -DTAVIN_SANITIZE=ON -DTAVIN_PORTABLE=ON \
+	  -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # Only these test programs are built; ctest leaves out the stand-ins of the others
@@ -169,7 +179,8 @@ DIST ?= dist
 DIST_BUILD ?= $(CURDIR)/build-dist
 DIST_FATHOM = $(if $(FATHOM_SOURCE),-DTAVIN_FATHOM_SOURCE=$(abspath $(FATHOM_SOURCE)))
 LINUX_PACKAGE := tavin-$(VERSION)-linux
-dist: dist-linux
+WINDOWS_PACKAGE := tavin-$(VERSION)-windows-x86-64
+dist: dist-linux dist-windows
 
 $(DIST_BUILD)/tavin.txt: tavin.6
 	@mkdir -p $(@D)
@@ -186,15 +197,57 @@ dist-linux: $(DIST_BUILD)/tavin.txt
 	cp README.md LICENSE $(DIST_BUILD)/tavin.txt $(DIST_BUILD)/$(LINUX_PACKAGE)
 	tar -C $(DIST_BUILD) -czf $(DIST)/$(LINUX_PACKAGE).tar.gz $(LINUX_PACKAGE)
 
+# The Windows zip: tavin.exe of make windows (static, with tablebases from FATHOM_SOURCE), and the
+# documents with Windows line ends.
+dist-windows: $(DIST_BUILD)/tavin.txt
+	@if ! command -v $(MINGW_CXX) > /dev/null; then \
+	  echo "no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): no Windows package"; \
+	else \
+	  $(MAKE) windows WINDOWS_BUILD=$(DIST_BUILD)/windows && \
+	  rm -rf $(DIST_BUILD)/$(WINDOWS_PACKAGE) && mkdir -p $(DIST_BUILD)/$(WINDOWS_PACKAGE) $(DIST) && \
+	  cp $(DIST_BUILD)/windows/tavin.exe $(DIST_BUILD)/$(WINDOWS_PACKAGE) && \
+	  for document in README.md LICENSE $(DIST_BUILD)/tavin.txt; do \
+	    sed 's/$$/\r/' $$document > $(DIST_BUILD)/$(WINDOWS_PACKAGE)/$$(basename $$document); done && \
+	  rm -f $(DIST)/$(WINDOWS_PACKAGE).zip && \
+	  (cd $(DIST_BUILD) && zip -qr $(abspath $(DIST))/$(WINDOWS_PACKAGE).zip $(WINDOWS_PACKAGE)); \
+	fi
+
 # The packages unpacked and their binaries run: the ARM64 one under qemu-aarch64, the x86-64 one
 # under qemu-x86_64 as a processor without POPCNT, SSE4 or BMI2 (bench signature and perft).
 test-dist: dist
 	bash tests/install/dist_test.sh $(DIST) $(VERSION)
 
+MINGW_CXX = x86_64-w64-mingw32-g++-posix
+# clang and lld on mingw-w64's libraries where they are installed: their thread-local variables
+# are the system's own, while mingw-w64's GCC calls a function at every access to one (its engine
+# searches at about half the speed); else mingw-w64's GCC alone. A build folder keeps the
+# compiler it was first configured with.
+HAVE_CLANG_LLD = $(and $(shell command -v clang++ 2>/dev/null),$(shell command -v ld.lld 2>/dev/null))
+WINDOWS_TOOLCHAIN ?= cmake/$(if $(HAVE_CLANG_LLD),mingw-w64-clang.cmake,mingw-w64.cmake)
+WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DTAVIN_BENCH=OFF \
+  $(CMAKE_FLAGS)
+
+windows:
+	@command -v $(MINGW_CXX) >/dev/null || \
+	  { echo "no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): cannot build for Windows"; exit 1; }
+	$(call configure,$(WINDOWS_BUILD),$(WINDOWS_CMAKE) -DTAVIN_TESTS=OFF)
+	$(CMAKE) --build $(WINDOWS_BUILD) -j $(JOBS) --target tavin
+
+# The Linux build gives the test programs that drive tavin.exe and the match's opponent.
+test-windows: build
+	@if ! command -v $(MINGW_CXX) >/dev/null; then \
+	  echo "SKIP: no $(MINGW_CXX) (Debian: g++-mingw-w64-x86-64-posix): the Windows tests are not run"; \
+	else \
+	  $(CMAKE) -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DTAVIN_TESTS=ON -DTAVIN_LTO=OFF && \
+	  $(CMAKE) --build $(WINDOWS_TEST_BUILD) -j $(JOBS) && \
+	  bash tests/windows/run.sh $(BUILD) $(WINDOWS_TEST_BUILD) $(JOBS); \
+	fi
+
 # Every build folder the targets here and bench/compare.sh make, and the engine of make EXE=NAME.
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(PROFILE_BUILD) $(PLAIN_BUILD) \
-	  $(FUZZ_BUILD) $(DIST_BUILD) $(DIST) build-compare
+	  $(FUZZ_BUILD) $(DIST_BUILD) $(DIST) build-compare \
+  $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)
 	$(if $(EXE),rm -f $(EXE))
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging]: the profile-guided binary and its manual

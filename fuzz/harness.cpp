@@ -202,9 +202,9 @@ std::string GoodTables, DamagedTables, JunkTables;
 
 void MakeTableFolders() {
   GoodTables = TAVIN_FUZZ_TABLES;
-  std::error_code error;
-  const std::string base =
-      (std::filesystem::temp_directory_path(error) / ("tavin-fuzz-tables-" + std::to_string(getpid()))).string();
+  // In the working directory (a build folder's), where one that a fuzzer's abrupt end leaves
+  // behind is swept away with the build.
+  const std::string base = "tavin-fuzz-tables-" + std::to_string(getpid());
   DamagedTables = base + "/damaged";
   JunkTables = base + "/junk";
   CopyDamaged(GoodTables, DamagedTables);

@@ -20,7 +20,7 @@ constexpr char PathListSeparator = TAVIN_PATH_LIST_SEPARATOR[0];
 
 // The check of printf formats: mingw-w64's printf family is the C99 one (%zu, %lld), which GCC
 // calls gnu_printf there.
-#ifdef __MINGW32__
+#if defined(__MINGW32__) && !defined(__clang__)
 #define TAVIN_PRINTF_FORMAT(string, first) __attribute__((format(gnu_printf, string, first)))
 #else
 #define TAVIN_PRINTF_FORMAT(string, first) __attribute__((format(printf, string, first)))

@@ -49,7 +49,8 @@ void ReaderMain() {
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
-    const BOOL read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
+    const BOOL read = console ? ReadConsoleA(handle, buffer, sizeof buffer, &got, nullptr)
+                              : ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
     // A console read that the interrupt key cut short brings nothing and is made again; Ctrl-Z
     // at the start of a console line ends the input, as Ctrl-D does on a Unix terminal.
     if (console && read && got == 0) continue;
@@ -83,6 +84,15 @@ WORD ConsoleAttributes() {
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
   return info.wAttributes;
 }
+// Line ends go out as the engine writes them, "\n", as on every other system, from the first
+// message on (a refused argument is told before the streams are prepared).
+bool BinaryStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}
+const bool StreamsAreBinary = BinaryStreams();
+
 // Read before anything is printed: the colours that bright text goes back to.
 const bool OutputIsConsole = IsConsole(STD_OUTPUT_HANDLE);
 const WORD NormalAttributes = ConsoleAttributes();
@@ -142,9 +152,7 @@ bool StandardOutputIsTerminal() { return OutputIsConsole; }
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 void PrepareStandardStreams() {
-  // Line ends go out as the engine writes them, "\n", as on every other system.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  if (!StreamsAreBinary) BinaryStreams();
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
@@ -221,8 +229,12 @@ void RestoreInterrupt() {
 
 PathStatus StatPath(const std::string& path) {
   PathStatus result;
+  // The C library finds no folder named with a separator at its end ("C:\\tb\\"), except a root.
+  std::string name = path;
+  while (name.size() > 1 && (name.back() == '/' || name.back() == '\\') && !(name.size() == 3 && name[1] == ':'))
+    name.pop_back();
   struct _stat64 status {};
-  if (_stat64(path.c_str(), &status) != 0) return result;
+  if (_stat64(name.c_str(), &status) != 0) return result;
   result.exists = true;
   result.regular = (status.st_mode & _S_IFMT) == _S_IFREG;
   result.directory = (status.st_mode & _S_IFMT) == _S_IFDIR;

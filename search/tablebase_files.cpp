@@ -296,14 +296,12 @@ bool ParseTableFileName(std::string_view fileName, std::string& ending, TableKin
   return false;
 }
 
-char TablePathSeparator() { return PathListSeparator; }
-
 std::vector<std::string> SplitTablePath(std::string_view path) {
   std::vector<std::string> folders;
   std::vector<std::filesystem::path> seen;
   size_t start = 0;
   while (start <= path.size()) {
-    const size_t end = std::min(path.find(TablePathSeparator(), start), path.size());
+    const size_t end = std::min(path.find(PathListSeparator, start), path.size());
     const std::string folder(path.substr(start, end - start));
     start = end + 1;
     if (folder.empty()) continue;

@@ -25,11 +25,9 @@ const PublishedTable* FindPublishedTable(std::string_view ending);
 // file (no table extension, or an ending no standard table has).
 bool ParseTableFileName(std::string_view fileName, std::string& ending, TableKind& kind);
 
-// The character between the folders of a path of tables.
-char TablePathSeparator();
-
-// The folders of a path: split on the separator, empty parts dropped, a folder named twice (also
-// written another way, such as "A/" beside "A") kept once, where it first appears.
+// The folders of a path: split on PathListSeparator (platform/platform.h), empty parts dropped, a
+// folder named twice (also written another way, such as "A/" beside "A") kept once, where it
+// first appears.
 std::vector<std::string> SplitTablePath(std::string_view path);
 
 // Why the table file cannot be used, in a few words ("" when it can): not a regular file, a size

@@ -146,7 +146,7 @@ bool CollectTables(const std::string& path, TableSet& set) {
   bool anyTableName = false;
   bool tableLeftOut = false;
   for (const std::string& folder : SplitTablePath(path)) {
-    set.folders += (set.folders.empty() ? "" : std::string(1, TablePathSeparator())) + folder;
+    set.folders += (set.folders.empty() ? "" : std::string(1, PathListSeparator)) + folder;
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {
@@ -255,6 +255,63 @@ struct LibraryState {
 };
 LibraryState Library;
 
+// Debian's build maps a WDL table and reads its header at the table's first probe, and two threads
+// that probe a table first at once may both read it (one copy lost). So each WDL table is probed
+// once here, on one thread, before any search: a legal position of its ending, White to move,
+// from a fixed sequence of placements, with no capture to make (the library probes the tables
+// after the captures first, and stops at one that is absent).
+void ProbeEachTableOnce(const TableSet& set) {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&seed]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (const TableFile& file : set.files) {
+    std::string ending;
+    TableKind kind;
+    if (!ParseTableFileName(file.name, ending, kind) || kind != TableWdl) continue;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+      char grid[64];
+      std::fill(grid, grid + 64, '1');
+      bool placed = true;
+      bool white = true;
+      for (const char piece : ending) {
+        if (piece == 'v') {
+          white = false;
+          continue;
+        }
+        // A pawn stands between the second and the seventh rank.
+        int square = 0;
+        int tries = 0;
+        do square = int(next() % 64);
+        while (tries++ < 64 && (grid[square] != '1' || (piece == 'P' && (square < 8 || square >= 56))));
+        placed = placed && grid[square] == '1';
+        grid[square] = white ? piece : char(piece - 'A' + 'a');
+      }
+      if (!placed) continue;
+      std::string fen;
+      for (int rank = 7; rank >= 0; rank--) {
+        fen.append(grid + rank * 8, 8);
+        if (rank > 0) fen += '/';
+      }
+      Board board;
+      if (!ReadFen(board, (fen + " w - - 0 1").c_str())) continue;
+      if (IsAttacked(board, board.kingSquare[Black], White)) continue;
+      MoveList moves;
+      GenerateAll(moves, board);
+      if (std::any_of(moves.entries, moves.entries + moves.count,
+                      [](const auto& entry) { return MoveCaptured(entry.move) != 0; }))
+        continue;
+      const LibraryPosition p = ToLibrary(board);
+      tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0, 0, p.ep,
+                   p.whiteToMove);
+      break;
+    }
+  }
+}
+
 // Gives the library the tables; false, with the line that says so, when it takes none.
 bool LoadLibrary(const std::string& path, const TableSet& set) {
   LinkFolder folder;
@@ -272,6 +329,7 @@ bool LoadLibrary(const std::string& path, const TableSet& set) {
   Library.tables = read ? set : TableSet();
   Library.largest = read ? int32_t(TB_LARGEST) : 0;
   if (!read) EmitF("%sSyzygyPath %s: no table could be read, tablebases off\n", InfoPrefix(), path.c_str());
+  if (read && !LibraryReloads) ProbeEachTableOnce(set);
   return read;
 }
 

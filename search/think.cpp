@@ -128,8 +128,10 @@ bool WeakIteration(const IterationInfo& info, void* context) {
   ReportIteration(info, nullptr);
   KeepWeakLines(think.kept, info.depth, think.weak.lines);
   // The lines as the report showed them, while the table still holds their continuations.
-  if (think.kept.depth == info.depth)
-    for (int i = 0; i < think.kept.count; i++) think.kept.lines[i] = WholeLine(info.root, think.kept.lines[i], info.depth);
+  if (think.kept.depth == info.depth) {
+    for (int i = 0; i < think.kept.count; i++)
+      think.kept.lines[i] = WholeLine(info.root, think.kept.lines[i], info.depth);
+  }
   if (info.depth < WeakFirstDepth) return false;
   if (SearchNodes() >= think.weak.nodes) return true;
   Limits.nodes = think.weak.nodes;

@@ -108,7 +108,7 @@ void GenfensCommand(const char* line) {
   const bool useBook = bookName != "None" && bookName != "none";
   if (useBook && !ReadBook(bookName, book)) return;
 
-  // The same seed gives the same positions: every search starts from an empty table.
+  // The same seed gives the same positions: the searches run in the same order from an empty table.
   ClearHashTables();
   uint64_t random = seed;
   uint64_t next = useBook ? seed % book.size() : 0;

@@ -340,7 +340,8 @@ std::string UsableCastling(const std::string& fen, std::string& dropped) {
     const int colour = right < 2 ? White : Black;
     const int home = colour == White ? 56 : 0;
     const int rook = home + (right % 2 == 0 ? 7 : 0);
-    const bool usable = board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
+    const bool usable =
+        board.mailbox[home + 4] == MakePiece(King, colour) && board.mailbox[rook] == MakePiece(Rook, colour);
     (usable ? kept : dropped) += letter;
   }
   words[2] = kept.empty() ? "-" : kept;
@@ -522,6 +523,14 @@ bool GameStartPosition(const PgnGame& game, Board& board, std::string& fault) {
   std::string dropped;
   const std::string fen = chess960 ? *tag : UsableCastling(*tag, dropped);
   std::string note;
+  // The FEN reader stops at a NUL, and no control byte but a tab belongs in a FEN.
+  const auto control = std::find_if(fen.begin(), fen.end(), [](char byte) {
+    return ((unsigned char)byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+  if (control != fen.end()) {
+    fault = "the FEN does not read (a control byte, " + VisibleBytes(std::string_view(&*control, 1), false) + ")";
+    return false;
+  }
   if (!ReadFen(board, fen.c_str(), &note, chess960)) {
     fault = "the FEN does not read (" + note + ")";
     return false;
@@ -565,7 +574,11 @@ std::string WritePgn(const PgnGame& game) {
   std::string out;
   for (const PgnTag& tag : game.tags) {
     out += "[" + tag.name + " \"";
-    for (const char c : VisibleBytes(tag.value, false)) {
+    // A tag string holds no tab: one is written as the blank it stands for (a FEN's fields are
+    // read apart at either), the other control bytes as \xNN.
+    std::string value = tag.value;
+    std::replace(value.begin(), value.end(), '\t', ' ');
+    for (const char c : VisibleBytes(value, false)) {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
     }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "search/md5.h"
 #include "search/tablebase_files.h"
 #include "shell/console.h"
@@ -49,7 +50,7 @@ bool FileMd5(const std::string& file, uint8_t digest[16], Progress& progress, co
 int VerifyTables(std::string_view path) {
   const std::vector<std::string> folders = SplitTablePath(path);
   if (folders.empty()) {
-    Emit("usage: tbverify PATH (folders of table files, joined by :)\n");
+    Emit("usage: tbverify PATH (folders of table files, joined by " TAVIN_PATH_LIST_SEPARATOR ")\n");
     return 1;
   }
   // The files first, sorted, so that the progress knows the whole.

@@ -27,6 +27,9 @@ struct OracleCase {
 };
 
 std::string FindStockfish() {
+#ifdef _WIN32
+  return "";  // the Linux Stockfish cannot be started from a Windows build under Wine
+#endif
   for (const char* path : {"/usr/games/stockfish", "/usr/bin/stockfish", "/usr/local/bin/stockfish"})
     if (access(path, X_OK) == 0) return path;
   return "";

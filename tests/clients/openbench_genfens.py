@@ -4,9 +4,9 @@
 process must deliver its N positions (else OpenBench reports it stalled), and each position must be
 a FEN that the engine itself reads back as a playable one.
 
-openbench_genfens.py ENGINE SOURCE-DIR: OpenBench's client is looked for in the folder that
-TAVIN_OPENBENCH names, else in shared/third_party/openbench one or two folders above SOURCE-DIR;
-exit code 77 (skipped) where it is absent."""
+openbench_genfens.py ENGINE SOURCE-DIR: OpenBench's client is looked for as
+tests/install/openbench_test.py looks for it (TAVIN_OPENBENCH, else shared/third_party/openbench
+one or two folders above SOURCE-DIR); exit code 77 (skipped) where it is absent."""
 
 import io
 import os
@@ -16,14 +16,9 @@ import sys
 
 SKIPPED = 77
 
-
-def find_client(source):
-    candidates = [os.environ.get('TAVIN_OPENBENCH', '')]
-    candidates += [source.parent / 'shared/third_party/openbench', source.parent.parent / 'shared/third_party/openbench']
-    for candidate in candidates:
-        if candidate and (pathlib.Path(candidate) / 'Client/genfens.py').is_file():
-            return pathlib.Path(candidate) / 'Client'
-    return None
+# OpenBench's client is found as the worker test finds it.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'install'))
+from openbench_test import find_client  # noqa: E402
 
 
 def main():

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -39,6 +38,9 @@ inline std::string MoveText(MoveCode move) {
   return move ? MoveToText(move, buffer) : "none";
 }
 
+#ifndef _WIN32
+#include <unistd.h>
+
 // For a think that polls: standard input is an open pipe with nothing in it, so the poll finds
 // no line (and no end of input, which would end the process as "quit" does).
 class QuietInput {
@@ -67,3 +69,4 @@ class QuietInput {
   int writeEnd_ = -1;
   int savedPipe_ = 0;
 };
+#endif

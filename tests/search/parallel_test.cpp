@@ -4,7 +4,9 @@
 // other threads write, and searches that allocate nothing once they have started.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -128,6 +130,7 @@ TEST(BestThreadVote, WeighsDepthScoreAndMates) {
   }
 }
 
+#ifndef _WIN32
 // A threaded think of a mate position plays the mate whichever thread found it; its last report
 // shows the mate at the depth asked for (a helper that gets there first ends the search) with a
 // main line that starts with the move played, and the ponder move is a legal reply to it.
@@ -174,6 +177,7 @@ TEST_F(ParallelSearchTest, ThreadedThinkPlaysTheMateWithItsLineAndPonderMove) {
   }
   PonderOption = savedPonder;
 }
+#endif
 
 // After helpers have searched and gone, one thread walks exactly the tree it walked before.
 TEST_F(ParallelSearchTest, OneThreadAgainIsTheSameSearch) {
@@ -257,7 +261,7 @@ TEST_F(ParallelSearchTest, SearchesAllocateNothingOnceStarted) {
 }
 
 // The sanitizers' shadow memory does not fit under an address space limit.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // A system that gives fewer threads than asked for (a container's process limit, an address
 // space too small for their stacks) leaves the engine searching on those it gave, with a line
 // that says so, instead of ending it. Run in a child process: the limit stays there.

@@ -1,7 +1,9 @@
 // Searches: mates and draws, the quiescence rules, the root records, the think driver's answer
 // when there is no move, and golden fixed-depth results.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <set>
@@ -269,6 +271,9 @@ TEST_F(SearchTest, ThinkWithNoTimeStillPlaysAMove) {
   EXPECT_LT(NodeCount + QNodeCount, 1024u);
 }
 
+// Standard input is swapped for a pipe here through POSIX calls (QuietInput); the Windows build
+// of these tests leaves them out (the binary-driven tests cover its input).
+#ifndef _WIN32
 // A node budget stops the think at the count, give or take the few nodes on the way back up:
 // not at the poll's cadence of 1024.
 TEST_F(SearchTest, ThinkStopsAtTheNodeBudget) {
@@ -320,6 +325,7 @@ TEST_F(SearchTest, AStoppedIterationShowsNoLines) {
   const std::string report = testing::internal::GetCapturedStdout();
   EXPECT_EQ(report.find("info multipv"), std::string::npos) << report;
 }
+#endif
 
 // Fixed-depth results from an empty table. A change here is a change of the search tree and
 // must be made knowingly.

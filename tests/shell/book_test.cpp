@@ -144,8 +144,11 @@ TEST(Book, RefusedFilesKeepTheBook) {
               "\nposition startpos\ngo movetime 5000\n");
   out += ReadThrough(engine, "bestmove", "\n", 3000);
   std::remove(fifo.c_str());
+  // (Under Wine a Unix device or pipe is no file at all, and is refused as one that cannot be read.)
   for (const std::string& file : {std::string("/dev/zero"), fifo})
-    EXPECT_NE(out.find("info string Book File " + file + " refused: not a regular file\ninfo"), std::string::npos)
+    EXPECT_NE(out.find("info string Book File " + file + " refused: " +
+                       (EngineIsTheBuildsOwn() ? "not a regular file" : "no file that can be read") + "\ninfo"),
+              std::string::npos)
         << out;
   EXPECT_NE(out.rfind("info string book move e2e4\n"), out.find("info string book move e2e4\n")) << out;
   EXPECT_NE(out.find("info string Book File " + testing::TempDir() +

@@ -123,7 +123,8 @@ TEST(Documents, TheReadmesOptionTableIsTheEnginesOptionTable) {
     const OptionEntry& option = Options[i];
     std::string shown = KindWord(option.kind) + " ";
     if (option.kind == OptionSpin)
-      shown += std::to_string(option.defaultValue) + " " + std::to_string(option.min) + " to " + std::to_string(option.max);
+      shown += std::to_string(option.defaultValue) + " " + std::to_string(option.min) + " to " +
+               std::to_string(option.max);
     if (option.kind == OptionCheck) shown += std::string(option.defaultValue ? "true" : "false") + " ";
     if (option.kind == OptionButton) shown += " ";
     if (option.kind == OptionString) shown += "`" + std::string(option.defaultText) + "` ";

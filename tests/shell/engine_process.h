@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@
 class EngineProcess {
  public:
   // Starts the engine with the arguments in the working directory (empty: the current one).
+  // The engine is the build's binary, or the program that $TAVIN_ENGINE names (such as a script
+  // that starts the Windows build under Wine).
   explicit EngineProcess(std::vector<std::string> args = {}, bool terminal = false,
                          const std::string& directory = "") {
-    std::vector<std::string> argv{TAVIN_BINARY};
+    const char* engine = getenv("TAVIN_ENGINE");
+    std::vector<std::string> argv{engine != nullptr && *engine != '\0' ? engine : TAVIN_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     if (terminal) {
       termios settings{};
@@ -135,6 +139,15 @@ class EngineProcess {
   bool exited_ = false;
   std::string pending_;
 };
+
+// False when $TAVIN_ENGINE puts another engine in the build's place. Some transcripts hold for
+// the build's own binary only: those of a terminal (Wine draws a Windows console on a terminal
+// with its own cursor moves and colours, and its end of input is Ctrl-Z), of Unix signals and of
+// Unix file modes and links.
+inline bool EngineIsTheBuildsOwn() {
+  const char* engine = getenv("TAVIN_ENGINE");
+  return engine == nullptr || *engine == '\0';
+}
 
 // A move line of the engine: "bestmove X" (UCI) or "move X" (xboard); empty when none is found.
 // A " ponder Y" after the UCI move is allowed.

@@ -1,5 +1,6 @@
 // What hostile or careless input does through the real binary: positions that cannot be played,
-// take-backs past the kept history, files that never end, odd "position" lines, option values.
+// take-backs past the kept history, files that never end, odd "position" lines, option values,
+// perft depths that are no number, blanks and tabs around and between words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, PositionRefusal, testing::ValuesIn(Refusals)
                          [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.name); });
 
 TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   char pattern[] = "/tmp/tavin-load-XXXXXX";
   const std::filesystem::path dir = mkdtemp(pattern);
   std::ofstream(dir / "p.fen") << "8/8/8/8/8/8/8/4K3 w - - 0 1\n4k3/8/8/8/8/8/8/4K3\n";
@@ -80,6 +82,7 @@ TEST(PositionRefusal, LoadRefusesAtTheConsoleAndTheReadingStaysLenient) {
 // A FEN that does not read is refused with the field at fault, by setboard and by position fen
 // alike, at the console and under UCI, and the game keeps the position it had.
 TEST(PositionRefusal, ABrokenFenNamesTheFieldAndTheGameStays) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
   const std::string out = PipeSession(
       "position startpos moves e2e4\n"
@@ -221,6 +224,28 @@ TEST(Options, NamesWithoutCaseValuesClampedUnknownNamesAnswered) {
                       "info string setoption without an option name\n"),
             std::string::npos);
   EXPECT_NE(out.find("readyok\n"), std::string::npos) << out;
+}
+
+// A perft depth that is no whole number from 1 on counts nothing, with one line in the form of
+// the protocol (it used to count one ply); the next line is read as usual.
+TEST(Counts, PerftDepthsThatAreNoNumberAreRefused) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"go perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"go perft -3", "info string perft depth -3 refused: a number from 1 to 63\n"},
+      {"go perft x", "info string perft depth x refused: a number from 1 to 63\n"},
+      {"go perft", "info string perft depth (none) refused: a number from 1 to 63\n"},
+      {"perft 0", "info string perft depth 0 refused: a number from 1 to 63\n"},
+      {"perft abc", "info string perft depth abc refused: a number from 1 to 63\n"},
+      {"xboard\nperft 2x", "Perft depth 2x refused: a number from 1 to 63.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = PipeSession(std::string(c.line) + "\nisready\n");
+    EXPECT_NE(out.find(std::string(c.answer) + "readyok\n"), std::string::npos) << c.line << "\n" << out;
+    EXPECT_EQ(out.find("Nodes"), std::string::npos) << c.line << "\n" << out;
+  }
 }
 
 // Blanks and tabs around a line, and runs of them between its words, are no part of the command

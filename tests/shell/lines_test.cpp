@@ -159,18 +159,22 @@ class ShownLines : public testing::Test {
 // changes by that: the node counts stay those of the search.
 TEST_F(ShownLines, AfterAFullTableTheLineAndThePonderMoveComeFromTheTable) {
   EngineProcess engine;
-  engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 12\n");
-  std::string out = ReadThrough(engine, "bestmove");
-  EXPECT_NE(out.find("\ninfo depth 12 score cp 19 nodes 4568441 "), std::string::npos) << out;
+  engine.Send("uci\nsetoption name Ponder value true\nposition startpos\ngo depth 10\n");
+  // About two million nodes in all: a slow build (the sanitizers' at -O0) takes far longer than the
+  // usual wait.
+  const int wait = 180000;
+  std::string out = ReadThrough(engine, "bestmove", "\n", wait);
+  EXPECT_NE(out.find("\ninfo depth 10 score cp 10 nodes 911211 "), std::string::npos) << out;
   const std::vector<std::string> e4{"e2e4"};
   struct Search {
     const char* go;
     int lastDepth;
     const char* lastNodes;
   };
-  for (const Search& search : {Search{"go depth 8", 8, " nodes 175 "}, Search{"go nodes 1000000", 10, " nodes 1000023 "}}) {
+  const Search searches[] = {{"go depth 8", 8, " nodes 174 "}, {"go nodes 300000", 9, " nodes 300017 "}};
+  for (const Search& search : searches) {
     engine.Send(std::string("position startpos moves e2e4\n") + search.go + "\n");
-    out = ReadThrough(engine, "bestmove");
+    out = ReadThrough(engine, "bestmove", "\n", wait);
     const std::vector<PrintedLine> lines = UciLines(out, "info multipv 1 ");
     ASSERT_EQ(int(lines.size()), search.lastDepth) << out;
     for (const PrintedLine& line : lines) {
@@ -244,8 +248,8 @@ TEST_F(ShownLines, AWeakenedThinksLastReportScoresTheMovePlayed) {
     const std::string out = ReadThrough(engine, "bestmove");
     const std::string played = MoveAfter(out, "bestmove");
     std::smatch last;
-    ASSERT_TRUE(std::regex_search(out, last, std::regex("\ninfo depth (\\d+) score cp -?\\d+ nodes [^\n]* pv ([^\n]*)\n\nbestmove ")))
-        << out;
+    const std::regex lastReport("\ninfo depth (\\d+) score cp -?\\d+ nodes [^\n]* pv ([^\n]*)\n\nbestmove ");
+    ASSERT_TRUE(std::regex_search(out, last, lastReport)) << out;
     const std::vector<std::string> line = Words(last[2].str());
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line[0], played) << out;

@@ -528,6 +528,7 @@ TEST(PendingLines, FiniteWorkOutlivesTheEndOfInput) {
 }
 
 TEST(Console, AMoveAtThePromptIsAnswered) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   EngineProcess engine({}, true);
   engine.ReadUntil("White(1): ");
   engine.Send("st 1\ne2e4\n");

@@ -36,6 +36,7 @@ TEST(Startup, PipeModeHasBannerAndNoPromptOrSizeLines) {
 }
 
 TEST(Startup, TerminalShowsBrightBannerSizeLinesAndPrompt) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   EngineProcess engine({}, true);
   const std::string out = engine.ReadUntil("White(1): ");
   EXPECT_NE(out.find("Tavin 5.8.5 QZ (16-July-2008)"), std::string::npos) << out;
@@ -49,6 +50,7 @@ TEST(Startup, TerminalShowsBrightBannerSizeLinesAndPrompt) {
 }
 
 TEST(Startup, HashOptionResizesAndZeroKeepsDefault) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   EngineProcess resized({"-hash", "16"}, true);
   std::string out = resized.ReadUntil("White(1): ");
   EXPECT_NE(out.find("resize hash:\nmain hash:   664098 nodes = 15.20 MB\n"
@@ -200,6 +202,7 @@ TEST(CommandLine, ArgumentsAreCommandLinesRunToTheirEnd) {
 }
 
 TEST(Console, UsageVersionHelpAndTheResultOfAGame) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   int code = -1;
   std::string out = PipeSession("fen\n", {"--help"}, "", &code);
   EXPECT_EQ(code, 0);
@@ -237,6 +240,7 @@ TEST(Console, UsageVersionHelpAndTheResultOfAGame) {
 }
 
 TEST(CommandLoop, EndOfInputAtTheTerminal) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   EngineProcess engine({}, true);
   engine.ReadUntil("White(1): ");
   engine.Send("\x04");

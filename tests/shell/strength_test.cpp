@@ -139,8 +139,10 @@ TEST_F(Strength, FixedSearchesAndAnalysisKeepFullStrength) {
       EngineProcess engine;
       engine.Send((limited ? Limited + EloLine(StrengthEloMin) : "") + position + go);
       const std::string out = ReadThrough(engine, "bestmove", "\n", 30000);
-      // The clock's summary lines come and go with the time taken.
-      const std::string untimed = std::regex_replace(out, std::regex("info time \\d+ nodes \\d+ nps \\d+\n"), "");
+      // The clock's summary lines, and the current-move lines of a search that has run long (a slow
+      // build on a busy machine), come and go with the time taken.
+      const std::string untimed = std::regex_replace(
+          out, std::regex("info (time \\d+ nodes \\d+ nps \\d+|currmove \\S+ currmovenumber \\d+)\n"), "");
       answers[limited] = std::regex_replace(untimed, std::regex(" (time|nps) \\d+"), "");
     }
     EXPECT_EQ(answers[1], answers[0]) << go;

@@ -45,6 +45,11 @@ class TableFolder {
 };
 
 // A UCI engine with the tables loaded; skips the test when the build has no tablebase support.
+// The separators of the engine under test: the Windows build under Wine (TAVIN_ENGINE, make
+// test-windows) joins folders with ';' and a folder and its file with '\\'.
+const std::string ListSeparator = EngineIsTheBuildsOwn() ? ":" : ";";
+const std::string FileSeparator = EngineIsTheBuildsOwn() ? "/" : "\\";
+
 class TablebaseEngine : public testing::Test {
  protected:
   void SetUp() override {
@@ -237,7 +242,7 @@ TEST(TablebaseFiles, EachFileIsCheckedAsItLoads) {
   folder.Random("KQQvK.rtbw", 1000);
   folder.Random("KBBvK.txt", 80);       // no table file at all
   std::ofstream(folder.File("KvK.rtbw")).put('x');
-  const std::string f = folder.path() + "/";
+  const std::string f = folder.path() + FileSeparator;
   EngineProcess engine;
   engine.Send("uci\nsetoption name SyzygyPath value " + folder.path() + "\nisready\n");
   const std::string out = engine.ReadUntil("readyok\n");
@@ -294,19 +299,22 @@ TEST(TablebaseFiles, APathIsSplitAndRefusedAsAWhole) {
     std::string input;
     std::vector<std::string> lines;
   } cases[] = {
-      {{}, "uci\nsetoption name SyzygyPath value " + d + ":\n", {found}},
-      {{}, "uci\nsetoption name SyzygyPath value :" + d + "::" + d + "/:" + d + "/.\n", {found}},
-      {{}, "xboard\noption SyzygyPath=" + d + ":\n", {found}},
-      {{}, "xboard\negtpath syzygy " + d + "/:\n", {found}},
-      {{"-syzygy", d + ":" + d}, "", {found}},
+      {{}, "uci\nsetoption name SyzygyPath value " + d + ListSeparator + "\n", {found}},
+      {{}, "uci\nsetoption name SyzygyPath value " + ListSeparator + d + ListSeparator + ListSeparator + d + "/" +
+               ListSeparator + d + "/.\n",
+       {found}},
+      {{}, "xboard\noption SyzygyPath=" + d + ListSeparator + "\n", {found}},
+      {{}, "xboard\negtpath syzygy " + d + "/" + ListSeparator + "\n", {found}},
+      {{"-syzygy", d + ListSeparator + d}, "", {found}},
       // Junk after good tables: refused, and the good tables stay.
       {{"-syzygy", d},
        "uci\nsetoption name SyzygyPath value " + junk.path() +
            "\nposition fen 8/8/8/3k4/8/8/8/KQ6 w - - 0 1\ngo depth 4\n",
-       {found, "info string SyzygyPath: " + junk.path() + "/KQvK.rtbw left out: 2000 bytes where the published file has 272\n",
+       {found, "info string SyzygyPath: " + junk.path() + FileSeparator + "KQvK.rtbw left out: 2000 bytes where the published file has 272\n",
         "info string SyzygyPath " + junk.path() + " refused: no table file there can be used\n", " tbhits "}},
       // Only empty parts: the tables off.
-      {{"-syzygy", d}, "uci\nsetoption name SyzygyPath value ::\n", {found, "info string tablebases off\n"}},
+      {{"-syzygy", d}, "uci\nsetoption name SyzygyPath value " + ListSeparator + ListSeparator + "\n",
+       {found, "info string tablebases off\n"}},
   };
   for (const auto& c : cases) {
     EngineProcess engine(c.args);
@@ -351,7 +359,7 @@ TEST(TablebaseFiles, ThePathChangesBetweenSearchesOnSeveralThreads) {
       {fewer.path(), "info string found 6 WDL and 6 DTZ tablebase files, up to 4 pieces\n", true},
       {TablesDir, seven, false},
       // KRvKR from the second folder, the others from the first.
-      {fewer.path() + "/:" + TablesDir, seven, true},
+      {fewer.path() + "/" + ListSeparator + TablesDir, seven, true},
   };
   bool reloads = false;
   bool on = true;  // a refused path leaves the tables as they were
@@ -393,7 +401,7 @@ TEST(TablebaseFiles, TbverifyComparesEveryFileWithItsChecksum) {
   folder.Truncate("KPvK.rtbw", 1552);
   folder.Flip("KRvKR.rtbz", 3000, 50);
   folder.Random("KvK.rtbw", 80);
-  const std::string f = folder.path() + "/";
+  const std::string f = folder.path() + FileSeparator;
   const std::string findings = "differs: " + f + "KPvK.rtbw (1552 bytes where the published file has 7824)\n"
                                "differs: " + f + "KRvKR.rtbz (checksum differs from the published one)\n"
                                "unknown: " + f + "KvK.rtbw (no standard table has this name)\n"
@@ -403,7 +411,7 @@ TEST(TablebaseFiles, TbverifyComparesEveryFileWithItsChecksum) {
     std::string output;
     int status;
   } cases[] = {
-      {{"tbverify", TablesDir + ":"}, "tbverify: 14 files checked, 14 matching, 0 differing, 0 unknown\n", 0},
+      {{"tbverify", TablesDir + ListSeparator}, "tbverify: 14 files checked, 14 matching, 0 differing, 0 unknown\n", 0},
       {{"tbverify", folder.path()}, findings, 1},
       {{"tbverify " + folder.path()}, findings, 0},
       {{"tbverify", TablesDir + "/none"},
@@ -418,6 +426,7 @@ TEST(TablebaseFiles, TbverifyComparesEveryFileWithItsChecksum) {
     EXPECT_EQ(out.find('\r'), std::string::npos) << "no progress off a terminal: " << out;
     EXPECT_EQ(engine.Wait(5000), c.status) << out;
   }
+  if (!EngineIsTheBuildsOwn()) return;  // a terminal transcript of the build's own binary
   EngineProcess terminal({"tbverify", TablesDir}, true);
   const std::string out = terminal.ReadAll();
   EXPECT_NE(out.find("\rtbverify: "), std::string::npos) << out;

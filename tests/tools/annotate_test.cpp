@@ -55,7 +55,8 @@ class Annotation {
       dup2(err[1], 2);
       close(out[0]);
       close(err[0]);
-      std::vector<std::string> argv{TAVIN_BINARY};
+      const char* engine = getenv("TAVIN_ENGINE");  // as EngineProcess takes it
+      std::vector<std::string> argv{engine != nullptr && *engine != '\0' ? engine : TAVIN_BINARY};
       argv.insert(argv.end(), args.begin(), args.end());
       std::vector<char*> pointers;
       for (std::string& arg : argv) pointers.push_back(arg.data());
@@ -386,6 +387,7 @@ TEST_F(AnnotateTest, SideAndFirstMoveChooseTheMovesJudged) {
 
 // The progress line goes to standard error only when it is a terminal, and updates in place.
 TEST_F(AnnotateTest, ProgressShowsOnlyOnATerminal) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "a terminal transcript of the build's own binary";
   const Finished terminal = Annotate({GamesFile, "--time", "0.15", "--from", "20"}, true);
   EXPECT_EQ(terminal.code, 0);
   EXPECT_NE(terminal.err.find("\rgame 2 of 3, move 1 of 3, "), std::string::npos) << terminal.err;
@@ -400,6 +402,7 @@ TEST_F(AnnotateTest, ProgressShowsOnlyOnATerminal) {
 
 // Ctrl-C: the game in hand is written, annotated as far as the run came, and the run stops.
 TEST_F(AnnotateTest, AnInterruptWritesTheGamesDoneAndStops) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "an interrupt signal to the build's own binary";
   Annotation run({"annotate", GamesFile, "--time", "0.4"}, true);
   ASSERT_TRUE(run.WaitForError("move 3 of 7"));
   run.Interrupt();
@@ -430,6 +433,7 @@ TEST_F(AnnotateTest, OutputThatCannotBeWrittenStopsTheRun) {
 
 // An output file keeps its mode, a link to it stays a link, and a device is written as it is.
 TEST_F(AnnotateTest, OutputFilesLinksAndDevices) {
+  if (!EngineIsTheBuildsOwn()) GTEST_SKIP() << "Unix file modes and links";
   const std::string games = Write("games.pgn", "1. e4 *\n");
   const std::string target = Write("target.pgn", "old\n");
   chmod(target.c_str(), 0600);

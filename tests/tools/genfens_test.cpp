@@ -92,7 +92,8 @@ const RefusalCase Refusals[] = {
     {"genfens 0 seed 1 book None", "genfens: the count must be 1 to 1000000: 0\n"},
     {"genfens ten seed 1 book None", "genfens: the count must be 1 to 1000000: ten\n"},
     {"genfens 10 book None", "genfens: a seed must follow the count, as in genfens 10 seed 1 book None: book None\n"},
-    {"genfens 10 seed -1 book None", "genfens: a seed must follow the count, as in genfens 10 seed 1 book None: seed -1 book None\n"},
+    {"genfens 10 seed -1 book None",
+     "genfens: a seed must follow the count, as in genfens 10 seed 1 book None: seed -1 book None\n"},
     {"genfens 10 seed 1", "genfens: a book (None or a file) must follow the seed\n"},
     {"genfens 10 seed 1 book /nonexistent.epd", "genfens: cannot read the book: /nonexistent.epd\n"},
 };

@@ -1,6 +1,9 @@
 // The perft command on the game board: its output, and the input it reads while it counts.
 #include <gtest/gtest.h>
 
+// Standard input is swapped for a pipe through POSIX calls: Linux only (the binary-driven tests
+// cover the input of the Windows build).
+#ifndef _WIN32
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,3 +142,5 @@ TEST_F(PerftCommandTest, GoPerftInTheFormOfOtherUciEngines) {
 }
 
 }  // namespace
+
+#endif

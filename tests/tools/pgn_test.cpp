@@ -196,6 +196,8 @@ TEST_F(PgnTest, ABrokenGameKeepsItsTextAndSpoilsNoOther) {
       {"a ) without its (", "1. e4 ) e5 *" + next, 2, "e2e4", "a move text that does not read: )", ") e5", 1},
       {"a NAG that does not read", "1. e4 $x e5 *" + next, 2, "e2e4", "a NAG that does not read", "$x e5", 1},
       {"a FEN that does not read", "[FEN \"8/8/8 w\"]\n\n1. e4 *" + next, 2, "", "the FEN does not read", "1. e4", 1},
+      {"a FEN with a NUL", std::string("[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1") + '\0' + "\"]\n\n1. Kd1 *" + next, 2, "",
+       "the FEN does not read (a control byte, \\x00)", "1. Kd1", 1},
       {"a FEN that cannot be played", "[FEN \"4k3/8/8/8/8/8/8/4KK2 w - - 0 1\"]\n\n1. Kd1 *" + next, 2, "",
        "the FEN cannot be played", "1. Kd1", 1},
       {"Chess960 castling rights without the Variant tag",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,10 @@ class SymmetryTest : public testing::Test {
 
   // A file of its own for each test: the tests of this suite run side by side as processes.
   std::string WriteTempFile(const char* text) {
-    char path[] = "/tmp/tavin-mt-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "tavin-mt-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0);
-    FILE* file = fdopen(fd, "w");
+    FILE* file = fdopen(fd, "wb");
     std::fputs(text, file);
     std::fclose(file);
     written_.push_back(path);
@@ -76,10 +77,15 @@ TEST_F(SymmetryTest, FileTestStopsAtTheFirstAsymmetricPosition) {
   MirrorTestFile(board, path.c_str(), ForgetsBlackSeventh);
   const std::string out = testing::internal::GetCapturedStdout();
   // one line end is removed: the CR of the first line stays
-  EXPECT_EQ(out,
-            "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\r\n"
-            "4k3/R7/8/8/8/8/8/4K3 w - - 0 1\n"
-            "Incorrect evaluation:\ne1 = 678\ne2 = 658\n");
+  std::string expected =
+      "4k3/8/8/8/8/8/8/R3K3 w - - 0 1\r\n"
+      "4k3/R7/8/8/8/8/8/4K3 w - - 0 1\n"
+      "Incorrect evaluation:\ne1 = 678\ne2 = 658\n";
+#ifdef _WIN32
+  // GoogleTest reads the captured output back as text there, which turns CR LF into LF.
+  expected.erase(expected.find('\r'), 1);
+#endif
+  EXPECT_EQ(out, expected);
   EXPECT_EQ(board.side, Black);  // the last position read, mirrored
 }
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A match of the Windows build under Wine against the Linux build under fastchess, at a clock
+# and at a fixed time per move: every game must end with a result, none by a loss on time, an
+# illegal move, a crash or a stalled connection.
+# Usage: fastchess_wine.sh WINDOWS_ENGINE LINUX_ENGINE OPENINGS   (WINDOWS_ENGINE: a program that
+# starts tavin.exe under Wine, such as wine_engine.sh with $TAVIN_WINDOWS_EXE set).
+# $TAVIN_WINE_MATCHES overrides the matches ("tc=10+0.1:20 st=0.2:10", LIMIT:GAMES each).
+# fastchess is found as tests/clients/fastchess_match.sh finds it; exits 77 (skipped) without it.
+set -u
+windows=$(realpath "$1")
+linux=$(realpath "$2")
+openings=$(realpath "$3")
+
+fastchess=${TAVIN_FASTCHESS:-}
+if [ -z "$fastchess" ]; then
+  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
+    [ -x "$candidate" ] && fastchess=$candidate
+  done
+fi
+if [ -z "$fastchess" ] || [ ! -x "$fastchess" ]; then
+  echo "SKIP: fastchess is not built (run ../shared/tools/build-fastchess.sh, or set TAVIN_FASTCHESS)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+for match in ${TAVIN_WINE_MATCHES:-tc=10+0.1:20 st=0.2:10}; do
+  limit=${match%:*}
+  games=${match##*:}
+  log=$work/${limit//\//_}.log
+  # Games past move 20 ($TAVIN_WINE_MAXMOVES) are adjudicated drawn, which keeps the stage short. fastchess allows
+  # 200 ms past the clock, as in tests/clients/fastchess_match.sh; Wine's start-up comes before
+  # the first "uci" and is given by the start-up timeout.
+  (cd "$work" && timeout 900 "$fastchess" \
+    -engine cmd="$windows" name=tavin-windows -engine cmd="$linux" name=tavin-linux \
+    -each proto=uci "$limit" timemargin=200 \
+    -openings file="$openings" format=epd order=random \
+    -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves "${TAVIN_WINE_MAXMOVES:-20}" \
+    -pgnout file="${log%.log}.pgn") >"$log" 2>&1
+  status=$?
+  finished=$(grep -c '^Finished game' "$log")
+  faults=$(grep -E 'loses on time|illegal move|disconnects|stalls|Crashed: [1-9]|Timeouts: [1-9]' "$log")
+  if [ $status -ne 0 ] || [ "$finished" -ne "$games" ] || [ -n "$faults" ]; then
+    echo "FAIL: $limit: exit status $status, $finished of $games games finished"
+    [ -n "$faults" ] && echo "$faults"
+    tail -20 "$log"
+    failures=$((failures + 1))
+  else
+    slowest=$(grep -oE ' [0-9]+\.[0-9]+s\}' "${log%.log}.pgn" | tr -d ' s}' | sort -n | tail -1)
+    echo "ok: $limit: $(grep -E '^Games: ' "$log" | tail -1)${slowest:+, slowest answer ${slowest} s}"
+  fi
+done
+[ $failures -eq 0 ]
