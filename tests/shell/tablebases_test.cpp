@@ -92,10 +92,11 @@ struct Game {
 };
 
 // Plays the position out against itself through xboard at a fixed depth a move, to its end or
-// to the ply limit.
+// to the ply limit. The time a move may take is far more than the depth needs, so that a slow
+// build (the sanitizers') plays the same moves: a defence cut short by the clock mates sooner.
 Game PlayOut(const std::string& fen, int depth, int maxPlies) {
   EngineProcess engine({"-syzygy", TablesDir});
-  engine.Send("xboard\nnew\nforce\nsetboard " + fen + "\nsd " + std::to_string(depth) + "\n");
+  engine.Send("xboard\nnew\nforce\nsetboard " + fen + "\nst 50\nsd " + std::to_string(depth) + "\n");
   const std::regex claim("\n((1-0|0-1|1/2-1/2) \\{[^}]*\\})");
   for (int ply = 1; ply <= maxPlies; ply++) {
     // The pong follows the move and any claim of the game's end.
