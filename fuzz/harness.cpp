@@ -378,8 +378,9 @@ std::string CheckPgn(const uint8_t* data, size_t size) {
   return {};
 }
 
-std::string RunSession(const uint8_t* data, size_t size) {
-  // Every session starts as a fresh engine on a pipe would.
+// Every session starts as a fresh engine on a pipe would: UCI, default limits and options, one
+// thread and a small table.
+void StartFreshEngine() {
   UciMode = 1;
   XboardMode = 0;
   ForceMode = 0;
@@ -389,6 +390,10 @@ std::string RunSession(const uint8_t* data, size_t size) {
   SetThreadCount(1);
   GameClock = TimeControl{};
   ResizeHashTables(1);
+}
+
+std::string RunSession(const uint8_t* data, size_t size) {
+  StartFreshEngine();
   SetOwnBook(0);
   SetBookFile("<empty>");
   SetInitialPosition(GameBoard);
@@ -647,15 +652,7 @@ std::string CheckGoAnswer(const std::string& line, const std::string& out, const
 std::string RunBookSession(const uint8_t* data, size_t size) {
   MakeBookFiles();
   FromLegalStart = true;
-  UciMode = 1;
-  XboardMode = 0;
-  ForceMode = 0;
-  Limits = SearchLimitSet{};
-  PonderOption = 0;
-  MultiPV = 1;
-  SetThreadCount(1);
-  GameClock = TimeControl{};
-  ResizeHashTables(1);
+  StartFreshEngine();
   SetOwnBook(1);
   {
     QuietStdout quiet;

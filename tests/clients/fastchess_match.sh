@@ -21,16 +21,7 @@ limits=("$@")
 # shellcheck disable=SC2206
 [ ${#limits[@]} -gt 0 ] || limits=(${TAVIN_FASTCHESS_LIMITS:-st=0.2 depth=6 nodes=20000 tc=40/4})
 
-fastchess=${TAVIN_FASTCHESS:-}
-if [ -z "$fastchess" ]; then
-  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
-    [ -x "$candidate" ] && fastchess=$candidate
-  done
-fi
-if [ -z "$fastchess" ] || [ ! -x "$fastchess" ]; then
-  echo "SKIP: fastchess is not built (run ../shared/tools/build-fastchess.sh, or set TAVIN_FASTCHESS)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/find_fastchess.sh"
 [ -x "$tavin" ] || { echo "FAIL: engine not found: $tavin"; exit 1; }
 
 work=$(mktemp -d)

@@ -11,16 +11,7 @@ windows=$(realpath "$1")
 linux=$(realpath "$2")
 openings=$(realpath "$3")
 
-fastchess=${TAVIN_FASTCHESS:-}
-if [ -z "$fastchess" ]; then
-  for candidate in "${HOME:-/tmp}"/.cache/tavin-tools/fastchess-*/fastchess; do
-    [ -x "$candidate" ] && fastchess=$candidate
-  done
-fi
-if [ -z "$fastchess" ] || [ ! -x "$fastchess" ]; then
-  echo "SKIP: fastchess is not built (run ../shared/tools/build-fastchess.sh, or set TAVIN_FASTCHESS)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../clients/find_fastchess.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
