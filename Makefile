@@ -147,16 +147,12 @@ test-portable:
 	cd $(PORTABLE_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # Each target starts from the kept inputs in fuzz/corpus and writes what it finds (and any crash
-# input) under $(FUZZ_BUILD)/work, never into the source tree.
+# input) under $(FUZZ_BUILD)/work, never into the source tree; JOBS targets run at a time.
 fuzz:
 	CXX=clang++ $(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_FUZZ=ON \
 	  -DTAVIN_TESTS=OFF -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_position fuzz_move_text fuzz_pgn fuzz_session fuzz_book_session
-	for target in position move_text pgn session book_session; do \
-	  mkdir -p $(FUZZ_BUILD)/work/$$target && \
-	  (cd $(FUZZ_BUILD)/work && ../fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
-	    -max_len=4096 -print_final_stats=1 $$target $(CURDIR)/fuzz/corpus/$$target) || exit 1; \
-	done
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) fuzz/corpus position move_text pgn session book_session
 
 soak: build
 	./$(BUILD)/tests/soak_client --engine ./$(BUILD)/tavin --oracle /usr/games/stockfish \

@@ -8,8 +8,10 @@
 # of ../shared/data/openings.epd (else bench/strength_openings.epd) under fastchess, Hash 64 for
 # Tavin. The default matches are 4:1, 8:4, phalanx:1, phalanx:4 and phalanx:8. Prints one row a
 # match: the games, W-L-D, the score and the Elo difference of the first player with its error,
-# as fastchess reports them. Run it under taskset on cores of its own: a match of a 4-thread
-# engine at concurrency 1 wants five.
+# as fastchess reports them. Games between two Tavins end early by the usual adjudication (both
+# sides' scores beyond 4 pawns for 3 moves; within 0.1 pawn for 8 moves from move 40); games
+# against Phalanx, which reports no scores through the adapter, are played out. Run it under
+# taskset on cores of its own: a match of a 4-thread engine at concurrency 1 wants five.
 #
 # Environment: TAVIN (engine, default build/tavin), PHALANX (default /usr/games/phalanx),
 # TAVIN_FASTCHESS (fastchess binary; default: built by ../shared/tools/build-fastchess.sh, else
@@ -50,10 +52,12 @@ for match in "${matches[@]}"; do
     name1=tavin-t$second name2=phalanx
     args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$second" option.Hash=64
           -engine "cmd=$root/bench/xboard_adapter.py" "args=$phalanx -b- -l-" "name=$name2")
+    adjudication=()
   else
     name1=tavin-t$first name2=tavin-t$second
     args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$first" option.Hash=64
           -engine "cmd=$tavin" "name=$name2" "option.Threads=$second" option.Hash=64)
+    adjudication=(-resign movecount=3 score=400 twosided=true -draw movenumber=40 movecount=8 score=10)
   fi
   log=$out/$name1-vs-$name2.log
   pgn=$out/$name1-vs-$name2.pgn
@@ -61,7 +65,7 @@ for match in "${matches[@]}"; do
   started=$SECONDS
   (cd "$out" && "$fastchess" "${args[@]}" -each proto=uci tc="$tc" \
     -openings file="$openings" format=epd order=random -rounds $((games / 2)) -games 2 -repeat \
-    -concurrency "$concurrency" -recover -pgnout file="$pgn") >"$log" 2>&1 || true
+    -concurrency "$concurrency" "${adjudication[@]}" -recover -pgnout file="$pgn") >"$log" 2>&1 || true
   result=$(grep -E '^Games:' "$log" | tail -n 1)
   elo=$(grep -E '^Elo:' "$log" | tail -n 1 | sed -E 's/^Elo: ([^ ]+) \+\/- ([^,]+),.*/\1 +- \2/')
   played=$(sed -E 's/^Games: ([0-9]+).*/\1/' <<<"$result")
