@@ -30,6 +30,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
 fi
+# One Wine server and one set of Wine's own services for the whole run, started once the prefix
+# is complete: otherwise a server still finishing the prefix, or ending after the last program,
+# can fail the start of the next tavin.exe. Started here, with no output to hold open, they
+# keep no test's output pipe from closing.
+wineserver=${TAVIN_WINESERVER:-$(dirname "$wine")/wineserver}
+if [ -x "$wineserver" ]; then
+  "$wineserver" -w
+  "$wineserver" -p >/dev/null 2>&1
+  "$wine" wineboot >/dev/null 2>&1
+  trap '"$wineserver" -k >/dev/null 2>&1' EXIT
+fi
 
 failures=0
 stage() {
