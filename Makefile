@@ -123,6 +123,13 @@ profile-build:
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# Tests of the release build that the sanitizer builds leave out, as they do the e2e runs: whole
+# tablebase games played to mate through the binary (half a minute and more under a sanitizer)
+# and, under the thread sanitizer, the single-threaded bench and a 4 GB table, whose shadow
+# memory alone takes most of half a minute.
+ONCE_TESTS = TablebaseEngine\.WonEndingsArePlayedToMate
+ONCE_TSAN_TESTS = Bench\.CommandLinePrintsTheSignature|Uci\.LargeHashIsAccepted
+
 # At -O0: at -O1 GCC 12's undefined-behaviour checks take the address of a thread_local table
 # for a null pointer.
 test-sanitize:
@@ -130,7 +137,7 @@ test-sanitize:
 	  -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e -E '$(ONCE_TESTS)'
 
 # Only these test programs are built; ctest leaves out the stand-ins of the others
 # and the front-end, installation and soak runs, which make test covers.
@@ -138,7 +145,7 @@ test-tsan:
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIN_TSAN=ON -DTAVIN_BENCH=OFF)
 	$(CMAKE) --build $(TSAN_BUILD) -j $(JOBS) --target tavin search_tests shell_tests fuzz_corpus_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e -E '_NOT_BUILT$$'
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e -E '_NOT_BUILT$$|$(ONCE_TESTS)|$(ONCE_TSAN_TESTS)'
 # The processor's bit instructions off: the folded-multiply bit scan, the parallel bit count and
 # the multiply-and-shift slider index, whatever the processor has.
 test-portable:

@@ -4,19 +4,8 @@
 // one harness times two builds alike.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-namespace {
-
-std::string EnginePath() {
-  const char* path = std::getenv("TAVIN_ENGINE");
-  return path && *path ? path : TAVIN_BUILT_ENGINE;
-}
-
-}  // namespace
-
-#define TAVIN_BINARY EnginePath()
 #include "tests/shell/engine_process.h"
 
 namespace {

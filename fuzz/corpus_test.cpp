@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "tests/build_paths.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "shell/clock.h"
 #include "shell/options.h"
 #include "shell/poll.h"
+#include "tests/build_paths.h"
 #include "tools/pgn.h"
 #include "fuzz/table_damage.h"
 

@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "tests/build_paths.h"
 #include "tests/eval/suite_positions.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(ParseSan, EveryLegalMoveReadsBackFromItsSan) {
   };
   ForEachSuitePosition({"wac.epd", "perftsuite.epd"}, [&](Board& board, const char*) { check(board); });
   const int normalMoves = moves;
-  FILE* file = std::fopen(TAVIN_TEST_DATA "/chess960.epd", "r");
+  FILE* file = std::fopen((std::string(TAVIN_TEST_DATA) + "/chess960.epd").c_str(), "r");
   ASSERT_NE(file, nullptr);
   char line[4096];
   while (std::fgets(line, sizeof line, file))

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "tests/build_paths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<EpdPosition> ReadPerftSuite(const char* path) {
 }
 
 const std::vector<EpdPosition>& Suite() {
-  static const std::vector<EpdPosition> suite = ReadPerftSuite(TAVIN_TEST_DATA "/perftsuite.epd");
+  static const std::vector<EpdPosition> suite = ReadPerftSuite((std::string(TAVIN_TEST_DATA) + "/perftsuite.epd").c_str());
   return suite;
 }
 
@@ -46,7 +47,7 @@ const std::vector<EpdPosition>& Suite() {
 // landing square, king or rook not moving, castling through an attacked square or out of check,
 // the castling rook shielding the king's landing square, an inner rook's right, castling with check).
 const std::vector<EpdPosition>& Chess960Suite() {
-  static const std::vector<EpdPosition> suite = ReadPerftSuite(TAVIN_TEST_DATA "/chess960.epd");
+  static const std::vector<EpdPosition> suite = ReadPerftSuite((std::string(TAVIN_TEST_DATA) + "/chess960.epd").c_str());
   return suite;
 }
 

@@ -16,6 +16,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "tests/build_paths.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(StockfishOracle, Chess960DivideAgreesMoveByMove) {
   const std::string stockfish = FindStockfish();
   if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
   std::vector<std::string> starts;
-  std::ifstream file(TAVIN_TEST_DATA "/chess960.epd");
+  std::ifstream file(std::string(TAVIN_TEST_DATA) + "/chess960.epd");
   for (std::string line; std::getline(file, line);)
     if (line.find(';') != std::string::npos) starts.push_back(line.substr(0, line.find(';')));
   ASSERT_GT(starts.size(), 80u);

@@ -16,6 +16,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "book/polyglot.h"
+#include "tests/build_paths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "tests/build_paths.h"
 #include "tests/eval/suite_positions.h"
 
 namespace {

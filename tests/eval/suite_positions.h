@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "tests/build_paths.h"
 
 // Calls visit(board, line) for every line of the named suites that reads as the position of an
 // EPD line; a suite that cannot be opened fails the test.

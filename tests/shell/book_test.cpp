@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 
 namespace {

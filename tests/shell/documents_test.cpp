@@ -11,6 +11,7 @@
 
 #include "shell/commands.h"
 #include "shell/options.h"
+#include "tests/build_paths.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
+
 class EngineProcess {
  public:
   // Starts the engine with the arguments in the working directory (empty: the current one).

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 
 namespace {

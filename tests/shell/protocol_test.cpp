@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/strength.h"
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 
 namespace {

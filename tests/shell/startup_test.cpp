@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "engine_process.h"
 #include "fuzz/table_damage.h"
+#include "tests/build_paths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "shell/version.h"
+#include "tests/build_paths.h"
 #include "tests/shell/engine_process.h"
 #include "tests/temp_folder.h"
 #include "tools/pgn.h"

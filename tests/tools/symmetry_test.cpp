@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "tests/build_paths.h"
 #include "tools/symmetry.h"
 
 namespace {
