@@ -6,7 +6,7 @@
 #     configure that fails, then make run, which must build and start the engine once it is mended;
 #     then make install and make uninstall into a staging folder (the profile-guided build, which
 #     make EXE=NAME then takes without building again), and the manual page renders cleanly.
-#   no-cmake: cmake missing from PATH (the engine built by make's own rules).
+# (A machine without cmake is the OpenBench worker's of tests/install/openbench_test.py.)
 set -euo pipefail
 machine=$1
 source_dir=$2
@@ -44,20 +44,6 @@ case $machine in
       warnings=$(groff -man -Tutf8 -ww "$clone/tavin/tavin.6" 2>&1 > /dev/null)
       [ -z "$warnings" ] || fail "groff warnings: $warnings"
     fi
-    ;;
-  no-cmake)
-    # Every program on PATH but cmake.
-    tools=$clone/bin
-    mkdir "$tools"
-    IFS=: read -ra folders <<< "$PATH"
-    for folder in "${folders[@]}"; do
-      for program in "$folder"/*; do
-        name=${program##*/}
-        [[ -x $program && ! -e $tools/$name && $name != cmake ]] && ln -s "$program" "$tools/$name"
-      done
-    done
-    export PATH=$tools
-    ! command -v cmake > /dev/null || { echo "cmake still on PATH"; exit 1; }
     ;;
   *) echo "unknown machine $machine"; exit 2 ;;
 esac
