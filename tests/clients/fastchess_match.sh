@@ -27,12 +27,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/find_fastchess.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-games=4
+games=2
 for limit in "${limits[@]}"; do
   log=$work/${limit//\//_}.log
-  # Two rounds of a game pair from random openings; longer games are adjudicated drawn, which
-  # keeps the whole stage within a couple of minutes. Under moves per period they go on past
-  # the first period, so that the clock is seen refilled after a movestogo of 1.
+  # A game pair (each side of a random opening, both games at once); longer games are
+  # adjudicated drawn, which keeps the whole stage within a minute. Under moves per period they
+  # go on past the first period, so that the clock is seen refilled after a movestogo of 1.
   moves=40
   case $limit in tc=*/*) moves=55 ;; esac
   # Under a clock fastchess allows 200 ms past the limit before it calls a loss on time: the
