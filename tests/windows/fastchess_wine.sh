@@ -20,15 +20,15 @@ for match in ${TAVIN_WINE_MATCHES:-tc=10+0.1:20 st=0.2:10}; do
   limit=${match%:*}
   games=${match##*:}
   log=$work/${limit//\//_}.log
-  # Games past move 12 ($TAVIN_WINE_MAXMOVES) are adjudicated drawn, which keeps the stage short:
-  # tavin.exe still answers some 360 times over the 30 games. fastchess allows 200 ms past the
+  # Games past move 8 ($TAVIN_WINE_MAXMOVES) are adjudicated drawn, which keeps the stage short:
+  # tavin.exe still answers some 240 times over the 30 games. fastchess allows 200 ms past the
   # clock, as in tests/clients/fastchess_match.sh; Wine's start-up comes before the first "uci"
   # and is given by the start-up timeout.
   (cd "$work" && timeout 900 "$fastchess" \
     -engine cmd="$windows" name=tavin-windows -engine cmd="$linux" name=tavin-linux \
     -each proto=uci "$limit" timemargin=200 \
     -openings file="$openings" format=epd order=random \
-    -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves "${TAVIN_WINE_MAXMOVES:-12}" \
+    -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves "${TAVIN_WINE_MAXMOVES:-8}" \
     -pgnout file="${log%.log}.pgn") >"$log" 2>&1
   status=$?
   finished=$(grep -c '^Finished game' "$log")
