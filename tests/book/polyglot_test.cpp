@@ -159,7 +159,7 @@ class WrittenBook : public testing::Test {
     uint16_t move, weight;
   };
   std::string Write(const std::string& name, std::vector<Entry> entries, int extraBytes = 0) {
-    const std::string path = testing::TempDir() + "/" + name;
+    const std::string path = testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
     std::ofstream out(path, std::ios::binary);
     for (const Entry& e : entries) {
       unsigned char bytes[16] = {};

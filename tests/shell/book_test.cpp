@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -131,14 +132,15 @@ TEST(Book, XboardGameAndBk) {
 // Files that are no book are refused with one line each, and the book set before stays; the
 // command line's book too. "<empty>" closes it.
 TEST(Book, RefusedFilesKeepTheBook) {
-  const std::string odd = testing::TempDir() + "/tavin-odd-book.bin";
+  const std::string run = std::to_string(getpid());  // test runs side by side keep apart
+  const std::string odd = testing::TempDir() + "/tavin-odd-book-" + run + ".bin";
   std::ofstream(odd) << "seventeen bytes!!";
   EngineProcess engine({"-book", testing::TempDir() + "/tavin-missing-book.bin"});
   engine.Send(UciWithBook() + "setoption name Book File value " + odd + "\nsetoption name Book File value " +
               testing::TempDir() + "\nposition startpos\ngo movetime 5000\n");
   std::string out = ReadThrough(engine, "bestmove", "\n", 3000);
   // A device or a pipe that never ends is no regular file either, and the book stays.
-  const std::string fifo = testing::TempDir() + "/tavin-fifo-book.bin";
+  const std::string fifo = testing::TempDir() + "/tavin-fifo-book-" + run + ".bin";
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   engine.Send("setoption name Book File value /dev/zero\nsetoption name Book File value " + fifo +

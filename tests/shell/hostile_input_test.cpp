@@ -3,6 +3,7 @@
 // perft depths that are no number, blanks and tabs around and between words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -252,7 +253,9 @@ TEST(Counts, PerftDepthsThatAreNoNumberAreRefused) {
 // Blanks and tabs around a line, and runs of them between its words, are no part of the command
 // in any protocol nor in the command lines of the arguments; a path keeps its inner blank.
 TEST(WhiteSpace, AroundAndBetweenTheWordsOfEveryReader) {
-  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tavin white space" / "a b";
+  // A folder of this run's own, so that test runs side by side do not share it.
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("tavin white space " + std::to_string(getpid())) / "a b";
   std::filesystem::create_directories(folder);
   const std::string book = (folder / "c.bin").string();
   std::filesystem::copy_file(std::string(TAVIN_TEST_DATA) + "/book/tiny.bin", book,
