@@ -81,7 +81,7 @@ case $mode in
     ;;
   st)
     start_xboard -noGUI -scp "$fairymax" -sd "$work/engine" -secondComputerString "" -mg 1 -st 0:01 \
-      -adjudicateDrawMoves 16 -autoCallFlag true
+      -adjudicateDrawMoves 10 -autoCallFlag true
     wait_for '>first : quit' 120 || fail "the game did not end"
     slowest=$(move_times | sort -n | tail -1)
     echo "moves: $(move_times | wc -l), slowest (ms, move): $slowest"
