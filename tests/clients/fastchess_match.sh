@@ -47,18 +47,6 @@ for limit in "${limits[@]}"; do
     -openings file="$openings" format=epd order=random "${variant[@]}" \
     -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves $moves \
     -pgnout file="${log%.log}.pgn") >"$log" 2>&1
-  status=$?
-  finished=$(grep -c '^Finished game' "$log")
-  faults=$(grep -E 'loses on time|illegal move|disconnects|stalls|Crashed: [1-9]|Timeouts: [1-9]' "$log")
-  if [ $status -ne 0 ] || [ "$finished" -ne $games ] || [ -n "$faults" ]; then
-    echo "FAIL: $limit: exit status $status, $finished of $games games finished"
-    [ -n "$faults" ] && echo "$faults"
-    tail -20 "$log"
-    failures=$((failures + 1))
-  else
-    slowest=$(grep -oE ' [0-9]+\.[0-9]+s\}' "${log%.log}.pgn" | tr -d ' s}' | sort -n | tail -1)
-    echo "ok: $limit: $(grep -E '^Games: ' "$log" | tail -1)${slowest:+, slowest answer ${slowest} s}"
-    grep '^Finished game' "$log" | sed 's/^/  /'
-  fi
+  judge_match "$limit" "$log" "$games" $? || failures=$((failures + 1))
 done
 [ $failures -eq 0 ]

@@ -30,17 +30,6 @@ for match in ${TAVIN_WINE_MATCHES:-tc=10+0.1:20 st=0.2:10}; do
     -openings file="$openings" format=epd order=random \
     -rounds $((games / 2)) -games 2 -concurrency 2 -maxmoves "${TAVIN_WINE_MAXMOVES:-8}" \
     -pgnout file="${log%.log}.pgn") >"$log" 2>&1
-  status=$?
-  finished=$(grep -c '^Finished game' "$log")
-  faults=$(grep -E 'loses on time|illegal move|disconnects|stalls|Crashed: [1-9]|Timeouts: [1-9]' "$log")
-  if [ $status -ne 0 ] || [ "$finished" -ne "$games" ] || [ -n "$faults" ]; then
-    echo "FAIL: $limit: exit status $status, $finished of $games games finished"
-    [ -n "$faults" ] && echo "$faults"
-    tail -20 "$log"
-    failures=$((failures + 1))
-  else
-    slowest=$(grep -oE ' [0-9]+\.[0-9]+s\}' "${log%.log}.pgn" | tr -d ' s}' | sort -n | tail -1)
-    echo "ok: $limit: $(grep -E '^Games: ' "$log" | tail -1)${slowest:+, slowest answer ${slowest} s}"
-  fi
+  judge_match "$limit" "$log" "$games" $? || failures=$((failures + 1))
 done
 [ $failures -eq 0 ]
