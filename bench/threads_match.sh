@@ -12,6 +12,9 @@
 # sides' scores beyond 4 pawns for 3 moves; within 0.1 pawn for 8 moves from move 40); games
 # against Phalanx, which reports no scores through the adapter, are played out. Run it under
 # taskset on cores of its own: a match of a 4-thread engine at concurrency 1 wants five.
+# With TC1 the first player plays at that clock instead (TC1=30+0.3 and match 1:1 or phalanx:1:
+# what three times the time is worth to one thread, the most that a team of threads that reaches
+# a depth three times sooner could give).
 #
 # Environment: TAVIN (engine, default build/tavin), PHALANX (default /usr/games/phalanx),
 # TAVIN_FASTCHESS (fastchess binary; default: built by ../shared/tools/build-fastchess.sh, else
@@ -19,7 +22,7 @@
 # THREADS_MATCH_DIR (where the logs and PGNs are kept, default a new directory under /tmp).
 set -euo pipefail
 
-usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 games=${1:-200}
 [[ $games =~ ^[0-9]+$ ]] && [ "$games" -ge 2 ] && [ $((games % 2)) -eq 0 ] || usage
 shift || true
@@ -30,6 +33,7 @@ phalanx=${PHALANX:-/usr/games/phalanx}
 openings=$root/../shared/data/openings.epd
 [ -f "$openings" ] || openings=$root/bench/strength_openings.epd
 tc=${TC:-10+0.1}
+tc1=${TC1:-$tc}
 concurrency=${CONCURRENCY:-1}
 [ -x "$tavin" ] || { echo "no engine at $tavin (make build)" >&2; exit 1; }
 matches=("$@")
@@ -43,27 +47,29 @@ source "$root/bench/fastchess.sh"
 
 out=${THREADS_MATCH_DIR:-$(mktemp -d /tmp/threads_match.XXXXXX)}
 mkdir -p "$out"
-echo "engine $tavin, $games games a match at $tc, concurrency $concurrency; logs in $out"
+echo "engine $tavin, $games games a match at $tc${TC1:+ (first player $tc1)}, concurrency $concurrency; logs in $out"
 
 printf '\n%-22s %7s %15s %8s %18s %6s\n' "match" "games" "W-L-D" "score" "Elo difference" "time"
 for match in "${matches[@]}"; do
   first=${match%:*} second=${match#*:}
+  suffix=
+  [ "$tc1" = "$tc" ] || suffix=-$tc1
   if [ "$first" = phalanx ]; then
-    name1=tavin-t$second name2=phalanx
-    args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$second" option.Hash=64
-          -engine "cmd=$root/bench/xboard_adapter.py" "args=$phalanx -b- -l-" "name=$name2")
+    name1=tavin-t$second$suffix name2=phalanx
+    args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$second" option.Hash=64 "tc=$tc1"
+          -engine "cmd=$root/bench/xboard_adapter.py" "args=$phalanx -b- -l-" "name=$name2" "tc=$tc")
     adjudication=()
   else
-    name1=tavin-t$first name2=tavin-t$second
-    args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$first" option.Hash=64
-          -engine "cmd=$tavin" "name=$name2" "option.Threads=$second" option.Hash=64)
+    name1=tavin-t$first$suffix name2=tavin-t$second
+    args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$first" option.Hash=64 "tc=$tc1"
+          -engine "cmd=$tavin" "name=$name2" "option.Threads=$second" option.Hash=64 "tc=$tc")
     adjudication=(-resign movecount=3 score=400 twosided=true -draw movenumber=40 movecount=8 score=10)
   fi
   log=$out/$name1-vs-$name2.log
   pgn=$out/$name1-vs-$name2.pgn
   rm -f "$log" "$pgn"
   started=$SECONDS
-  (cd "$out" && "$fastchess" "${args[@]}" -each proto=uci tc="$tc" \
+  (cd "$out" && "$fastchess" "${args[@]}" -each proto=uci \
     -openings file="$openings" format=epd order=random -rounds $((games / 2)) -games 2 -repeat \
     -concurrency "$concurrency" "${adjudication[@]}" -recover -pgnout file="$pgn") >"$log" 2>&1 || true
   result=$(grep -E '^Games:' "$log" | tail -n 1)
