@@ -47,7 +47,7 @@ default_sigint=(env --default-signal=INT)
 "${default_sigint[@]}" true 2>/dev/null || default_sigint=()
 HOME=$work/home DISPLAY=:$display setsid "${default_sigint[@]}" "$xboard" \
   -fcp "$first" -fd "$work/engine" -scp "$fairymax" -sd "$work/engine" -secondComputerString "" \
-  -mg 2 -tc 0:10 -inc 0.1 -autoCallFlag true -adjudicateDrawMoves 100 -ponderNextMove true \
+  -mg 2 -tc 0:05 -inc 0.1 -autoCallFlag true -adjudicateDrawMoves 100 -ponderNextMove true \
   -sgf "$pgn" -debug -nameOfDebugFile "$debug" \
   -noGUI -popupExitMessage false -saveSettingsOnExit false \
   >"$work/xboard.out" 2>&1 </dev/null &
