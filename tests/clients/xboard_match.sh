@@ -88,6 +88,11 @@ while kill -0 "$xboard_pid" 2>/dev/null; do
     fail "the match did not end within $limit s"
     break
   fi
+  # An engine that cannot be started leaves xboard waiting with no game.
+  if grep -q 'Failed to start' "$work/xboard.out" 2>/dev/null; then
+    fail "$(grep -m1 'Failed to start' "$work/xboard.out")"
+    break
+  fi
   # xboard sends "quit" to the engines at the end; an engine gone before that has crashed.
   if ! grep -q '>first : quit' "$debug" 2>/dev/null; then
     # Only a death counts: an engine that exits with code 0 has obeyed a "quit" whose line the
