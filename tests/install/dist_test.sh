@@ -27,7 +27,7 @@ check_contents() {  # PACKAGE-NAME LISTED-FILES
 
 # The signature, and each of the first positions' counts to the deepest level of at most 200000.
 check_binary() {  # LABEL RUNNER...
-  local label=$1
+  local label=$1 before=$failures
   shift
   local last
   last=$("$@" bench < /dev/null | tail -1)
@@ -40,21 +40,30 @@ check_binary() {  # LABEL RUNNER...
     got=$("$@" "setboard $fen" "perft $depth" < /dev/null | sed -n 's/^ *Nodes: *//p' | tr -d '\r')
     [ "$got" = "$expected" ] || fail "$label: perft $depth of $fen: $got, not $expected"
   done < <(head -6 "$suite")
-  echo "$label: bench and perft ok"
+  [ "$failures" -ne "$before" ] || echo "$label: bench and perft ok"
+}
+
+# The binaries are checked side by side (each run is one process, most of them under an
+# emulator); their lines are printed in order at the end.
+checks=() outputs=()
+check_in_background() {  # LABEL RUNNER...
+  local output=$unpacked/check.${#checks[@]}
+  (failures=0; check_binary "$@"; [ "$failures" -eq 0 ]) > "$output" 2>&1 &
+  checks+=($!) outputs+=("$output")
 }
 
 linux=tavin-$version-linux
 if [ -f "$dist/$linux.tar.gz" ]; then
   tar -C "$unpacked" -xzf "$dist/$linux.tar.gz"
   check_contents "tavin-VERSION-linux.tar.gz" "$(ls "$unpacked/$linux" | sort)"
-  check_binary "x86-64" "$unpacked/$linux/tavin-x86-64"
+  check_in_background "x86-64" "$unpacked/$linux/tavin-x86-64"
   if command -v qemu-x86_64 > /dev/null; then
-    check_binary "x86-64 on a Core 2" qemu-x86_64 -cpu core2duo "$unpacked/$linux/tavin-x86-64"
+    check_in_background "x86-64 on a Core 2" qemu-x86_64 -cpu core2duo "$unpacked/$linux/tavin-x86-64"
   else
     echo "no qemu-x86_64 (Debian: qemu-user): the Core 2 run skipped"
   fi
   if command -v qemu-aarch64 > /dev/null; then
-    check_binary "ARM64" qemu-aarch64 -L /usr/aarch64-linux-gnu "$unpacked/$linux/tavin-arm64"
+    check_in_background "ARM64" qemu-aarch64 -L /usr/aarch64-linux-gnu "$unpacked/$linux/tavin-arm64"
   else
     echo "no qemu-aarch64 (Debian: qemu-user): the ARM64 run skipped"
   fi
@@ -68,10 +77,14 @@ if [ -f "$dist/$windows.zip" ]; then
   check_contents "tavin-VERSION-windows-x86-64.zip" "$(ls "$unpacked/$windows" | sort)"
   wine=/usr/lib/wine/wine64
   if [ -x "$wine" ]; then
-    WINEDEBUG=-all check_binary "Windows" "$wine" "$unpacked/$windows/tavin.exe"
+    check_in_background "Windows" env WINEDEBUG=-all "$wine" "$unpacked/$windows/tavin.exe"
   else
     echo "no Wine (Debian: wine64): the Windows run skipped"
   fi
 fi
+for i in "${!checks[@]}"; do
+  wait "${checks[$i]}" || failures=$((failures + 1))
+  cat "${outputs[$i]}"
+done
 [ "$failures" -eq 0 ] || exit 1
 echo "dist ok"
