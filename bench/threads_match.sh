@@ -14,7 +14,9 @@
 # taskset on cores of its own: a match of a 4-thread engine at concurrency 1 wants five.
 # With TC1 the first player plays at that clock instead (TC1=30+0.3 and match 1:1 or phalanx:1:
 # what three times the time is worth to one thread, the most that a team of threads that reaches
-# a depth three times sooner could give).
+# a depth three times sooner could give). With TAVIN2 the second player of a match between two
+# Tavins is that build (TAVIN2=old/tavin and match 4:4: what a change of the parallel search is
+# worth at four threads, the two builds side by side).
 #
 # Environment: TAVIN (engine, default build/tavin), PHALANX (default /usr/games/phalanx),
 # TAVIN_FASTCHESS (fastchess binary; default: built by ../shared/tools/build-fastchess.sh, else
@@ -34,8 +36,10 @@ openings=$root/../shared/data/openings.epd
 [ -f "$openings" ] || openings=$root/bench/strength_openings.epd
 tc=${TC:-10+0.1}
 tc1=${TC1:-$tc}
+tavin2=$(realpath "${TAVIN2:-$tavin}")
 concurrency=${CONCURRENCY:-1}
 [ -x "$tavin" ] || { echo "no engine at $tavin (make build)" >&2; exit 1; }
+[ -x "$tavin2" ] || { echo "no engine at $tavin2" >&2; exit 1; }
 matches=("$@")
 [ ${#matches[@]} -gt 0 ] || matches=(4:1 8:4 phalanx:1 phalanx:4 phalanx:8)
 for match in "${matches[@]}"; do
@@ -47,7 +51,7 @@ source "$root/bench/fastchess.sh"
 
 out=${THREADS_MATCH_DIR:-$(mktemp -d /tmp/threads_match.XXXXXX)}
 mkdir -p "$out"
-echo "engine $tavin, $games games a match at $tc${TC1:+ (first player $tc1)}, concurrency $concurrency; logs in $out"
+echo "engine $tavin${TAVIN2:+ (second player $tavin2)}, $games games a match at $tc${TC1:+ (first player $tc1)}, concurrency $concurrency; logs in $out"
 
 printf '\n%-22s %7s %15s %8s %18s %6s\n' "match" "games" "W-L-D" "score" "Elo difference" "time"
 for match in "${matches[@]}"; do
@@ -61,8 +65,9 @@ for match in "${matches[@]}"; do
     adjudication=()
   else
     name1=tavin-t$first$suffix name2=tavin-t$second
+    [ "$tavin2" = "$tavin" ] || name2=$name2-2
     args=(-engine "cmd=$tavin" "name=$name1" "option.Threads=$first" option.Hash=64 "tc=$tc1"
-          -engine "cmd=$tavin" "name=$name2" "option.Threads=$second" option.Hash=64 "tc=$tc")
+          -engine "cmd=$tavin2" "name=$name2" "option.Threads=$second" option.Hash=64 "tc=$tc")
     adjudication=(-resign movecount=3 score=400 twosided=true -draw movenumber=40 movecount=8 score=10)
   fi
   log=$out/$name1-vs-$name2.log
