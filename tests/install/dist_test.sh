@@ -25,9 +25,10 @@ check_contents() {  # PACKAGE-NAME LISTED-FILES
   [ "$expected" = "$2" ] || fail "$1 holds $(echo $2), the README promises $(echo $expected)"
 }
 
-# The signature, and each of the first positions' counts to the deepest level of at most 200000.
+# The signature, and each of the first positions' counts to the deepest level of at most 200000;
+# run in a subshell of its own, whose failures start at 0.
 check_binary() {  # LABEL RUNNER...
-  local label=$1 before=$failures
+  local label=$1
   shift
   local last
   last=$("$@" bench < /dev/null | tail -1)
@@ -40,7 +41,7 @@ check_binary() {  # LABEL RUNNER...
     got=$("$@" "setboard $fen" "perft $depth" < /dev/null | sed -n 's/^ *Nodes: *//p' | tr -d '\r')
     [ "$got" = "$expected" ] || fail "$label: perft $depth of $fen: $got, not $expected"
   done < <(head -6 "$suite")
-  [ "$failures" -ne "$before" ] || echo "$label: bench and perft ok"
+  [ "$failures" -ne 0 ] || echo "$label: bench and perft ok"
 }
 
 # The binaries are checked side by side (each run is one process, most of them under an
