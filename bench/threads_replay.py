@@ -56,7 +56,8 @@ def replay(engine, games, depth, clock):
             engine.send(go)
             lines = engine.read_until("bestmove")
             elapsed = time.monotonic() - start
-            remaining += (clock[1] if clock else 0) - elapsed * 1000
+            if clock:
+                remaining += clock[1] - elapsed * 1000
             reports = [line.split() for line in lines if line.startswith("info depth")]
             if ply < FirstPly or not reports:
                 continue
