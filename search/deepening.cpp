@@ -79,7 +79,10 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine&
       // Now, before later iterations replace the table's moves that continue it.
       result.shownLine = WholeLine(position, line, depth);
     }
-    if (inWindow) result.score = score;
+    if (inWindow) {
+      result.score = score;
+      IterationCompleted(depth);
+    }
     result.move = line.count > 0 ? line.moves[0] : 0;
     result.completed = true;
     const bool mateFound = raised && MateWithin(score, Limits.mateMoves);

@@ -55,6 +55,11 @@ std::atomic<bool> HelperEnded{false};
 bool EndsAtHelpers = false;
 bool StoppedAtEnd = false;
 
+// The deepest iteration that a helper of the running search completed inside its window, on a
+// line of its own (written once an iteration), and the main thread's last one.
+alignas(64) std::atomic<int32_t> HelperDepthDone{0};
+alignas(64) int32_t MainDepthDone = 0;
+
 // Main-thread state of the option.
 bool SearchRunning = false;
 int32_t PendingThreadCount = 0;
@@ -210,6 +215,8 @@ ParallelRun::ParallelRun(const Board& position, const DeepeningPlan& plan) {
   SearchRunning = true;
   if (HelperCount == 0) return;
   HelperEnded.store(false, std::memory_order_relaxed);
+  HelperDepthDone.store(0, std::memory_order_relaxed);
+  MainDepthDone = 0;
   EndsAtHelpers = plan.lines <= 1 && MultiPV <= 1;
   StoppedAtEnd = false;
   {
@@ -267,6 +274,21 @@ void StopAtHelpersEnd() {
 }
 
 bool StoppedAtHelpersEnd() { return StoppedAtEnd; }
+
+void IterationCompleted(int32_t depth) {
+  if (HelperCount == 0) return;
+  if (ThreadIndex == 0) {
+    MainDepthDone = depth;
+    return;
+  }
+  int32_t done = HelperDepthDone.load(std::memory_order_relaxed);
+  while (done < depth && !HelperDepthDone.compare_exchange_weak(done, depth, std::memory_order_relaxed)) {
+  }
+}
+
+bool HelpersAreDeeper() {
+  return HelperCount > 0 && HelperDepthDone.load(std::memory_order_relaxed) > MainDepthDone;
+}
 
 int32_t VoteBestLine(const ThreadLine* lines, int32_t count) {
   // Each line's weight: its depth times its score above the lowest, plus this floor, so that the

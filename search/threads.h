@@ -60,6 +60,12 @@ void StopAtHelpersEnd();
 // back.
 bool StoppedAtHelpersEnd();
 
+// A thread completed an iteration of the running search inside its window.
+void IterationCompleted(int32_t depth);
+// Whether a helper has completed an iteration deeper than the main thread's last: past the soft
+// time limit the team's result is then as good as the one the main thread would answer with.
+bool HelpersAreDeeper();
+
 // Stops the helpers of the running search and waits until they are idle; the driver's own stop
 // request is given back after. Before the driver takes back a stop that the helpers may have
 // seen half-way, so that none of them takes an iteration the stop cut short for a completed one.

@@ -154,9 +154,14 @@ void PollInput() {
     StopAtHelpersEnd();
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   // No time limit is in force while the search ponders; the budget counts from budgetStartMs.
-  if (SearchMode != ModeAnalyze && !Limits.pondering &&
-      NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.hardMs)
-    StopRequest = StopMoveNow;
+  if (SearchMode != ModeAnalyze && !Limits.pondering) {
+    const int64_t spent = NowMs() - SearchStartTicks - Limits.budgetStartMs;
+    if (spent >= Limits.hardMs) StopRequest = StopMoveNow;
+    // Past the soft limit a think answers once the team has completed a deeper iteration than
+    // the main thread's last, as the main thread does after its own.
+    if (SearchMode == ModeThink && !Limits.infinite && spent >= Limits.softMs && HelpersAreDeeper())
+      StopRequest = StopMoveNow;
+  }
   // A search that is already ending leaves further lines to the command loop.
   if (StopRequest != StopNone) return;
   if (!InputWaiting()) return;
