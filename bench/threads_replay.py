@@ -16,14 +16,13 @@ INC. Only positions from ply 16 on count. Prints, per engine and thread count: t
 mean and the mean time a move with the speed-up over the first count, the mean depth of the
 last report, and its gain over the first count. Run it under taskset on idle cores.
 """
-import argparse
 import os
 import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from threads_scaling import Engine, root  # noqa: E402
+from threads_scaling import Engine, engine_arguments, engines_and_threads, root  # noqa: E402
 
 FirstPly = 16
 
@@ -67,17 +66,13 @@ def replay(engine, games, depth, clock):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--engine", action="append", help="NAME=PATH (default: this build)")
-    parser.add_argument("--threads", default="1,4")
+    parser = engine_arguments(__doc__.split("\n")[0], "1,4", 64)
     parser.add_argument("--depth", type=int, default=11)
     parser.add_argument("--clock", default="", help="MS+INC: the engine's own clock instead of a depth")
-    parser.add_argument("--hash", type=int, default=64)
     parser.add_argument("--games", default=os.path.join(root, "bench", "threads_games.txt"))
     parser.add_argument("--count", type=int, default=0, help="only the first N games")
     args = parser.parse_args()
-    engines = [entry.split("=", 1) for entry in (args.engine or ["tavin=" + os.path.join(root, "build", "tavin")])]
-    threads = [int(count) for count in args.threads.split(",")]
+    engines, threads = engines_and_threads(args)
     clock = tuple(int(part) for part in args.clock.split("+")) if args.clock else None
     if clock is not None and len(clock) != 2:
         raise SystemExit("--clock wants MS+INC, as 10000+100")

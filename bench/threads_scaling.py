@@ -69,18 +69,30 @@ def geometric_mean(values):
     return statistics.geometric_mean(values) if values else 0.0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def engine_arguments(description, threads, hash_mb):
+    """A parser with the arguments that every thread benchmark takes: the builds, the thread
+    counts and the table size."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--engine", action="append", help="NAME=PATH (default: this build)")
-    parser.add_argument("--threads", default="1,2,4,8")
+    parser.add_argument("--threads", default=threads)
+    parser.add_argument("--hash", type=int, default=hash_mb)
+    return parser
+
+
+def engines_and_threads(args):
+    """The (name, path) of each build, and the thread counts, as the arguments give them."""
+    engines = [entry.split("=", 1) for entry in (args.engine or ["tavin=" + os.path.join(root, "build", "tavin")])]
+    return engines, [int(count) for count in args.threads.split(",")]
+
+
+def main():
+    parser = engine_arguments(__doc__.split("\n")[0], "1,2,4,8", 256)
     parser.add_argument("--depth", type=int, default=14)
     parser.add_argument("--movetime", type=int, default=2000)
-    parser.add_argument("--hash", type=int, default=256)
     parser.add_argument("--positions", default=os.path.join(root, "bench", "threads_positions.epd"))
     parser.add_argument("--count", type=int, default=0, help="only the first N positions")
     args = parser.parse_args()
-    engines = [entry.split("=", 1) for entry in (args.engine or ["tavin=" + os.path.join(root, "build", "tavin")])]
-    threads = [int(count) for count in args.threads.split(",")]
+    engines, threads = engines_and_threads(args)
     fens = [" ".join(line.split()[:4]) + " 0 1" for line in open(args.positions) if line.strip()]
     if args.count:
         fens = fens[:args.count]
