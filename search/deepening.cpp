@@ -97,7 +97,7 @@ DeepeningResult Deepen(const Board& position, const DeepeningPlan& plan, PvLine&
 
     // The soft limit is not in force while the search still ponders. Past it the next iteration
     // finds the stop at once.
-    if (inWindow && !Limits.pondering && NowMs() - SearchStartTicks - Limits.budgetStartMs >= Limits.softMs)
+    if (inWindow && !Limits.pondering && BudgetSpentMs() >= Limits.softMs)
       StopRequest = StopMoveNow;
     const IterationInfo info{position, depth, score, inWindow ? "" : raised ? "!" : "?", inWindow};
     const bool done = plan.afterIteration != nullptr && plan.afterIteration(info, plan.context);

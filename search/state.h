@@ -88,6 +88,8 @@ struct SearchLimitSet {
   MoveCode rootMoves[MaxMoves];
 };
 extern SearchLimitSet Limits;
+// The milliseconds of the time budget spent so far: since the search start, less budgetStartMs.
+int32_t BudgetSpentMs();
 
 // Killer move per ply and history counter per piece code and destination.
 extern constinit thread_local MoveCode KillerMoves[MaxPly];

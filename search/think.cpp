@@ -114,7 +114,7 @@ void WaitOutWeakThink() {
   StopHelpers();
   StopRequest = StopNone;
   Limits.nodes = UINT64_MAX;
-  while (StopRequest == StopNone && NowMs() - SearchStartTicks - Limits.budgetStartMs < answerMs) {
+  while (StopRequest == StopNone && BudgetSpentMs() < answerMs) {
     PollInput();
     if (StopRequest != StopNone) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

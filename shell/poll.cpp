@@ -155,7 +155,7 @@ void PollInput() {
   if (SearchMode != ModeAnalyze && SearchMode != ModeThink && SearchMode != ModeEpdTest) return;
   // No time limit is in force while the search ponders; the budget counts from budgetStartMs.
   if (SearchMode != ModeAnalyze && !Limits.pondering) {
-    const int64_t spent = NowMs() - SearchStartTicks - Limits.budgetStartMs;
+    const int32_t spent = BudgetSpentMs();
     if (spent >= Limits.hardMs) StopRequest = StopMoveNow;
     // Past the soft limit a think answers once the team has completed a deeper iteration than
     // the main thread's last, as the main thread does after its own.
