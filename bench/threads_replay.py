@@ -14,7 +14,10 @@ and thread count searches the same positions. Each position is searched with "go
 clock as a game would run it down: it starts at MS, loses the time each answer took and gains
 INC. Only positions from ply 16 on count. Prints, per engine and thread count: the geometric
 mean and the mean time a move with the speed-up over the first count, the mean depth of the
-last report, and its gain over the first count. Run it under taskset on idle cores.
+last report and its gain over the first count, the geometric mean of the nodes a move (the
+whole team's, from the last report that gives them: with threads, the work they repeat shows
+as more nodes to the same depth) and the nodes a second over all the moves. Run it under
+taskset on idle cores.
 """
 import os
 import statistics
@@ -38,7 +41,7 @@ def read_games(path):
 
 def replay(engine, games, depth, clock):
     """Times and depths of the searches of one engine over the games."""
-    times, depths = [], []
+    times, depths, nodes = [], [], []
     for fen, moves in games:
         engine.send("ucinewgame")
         remaining = clock[0] if clock else 0
@@ -62,7 +65,9 @@ def replay(engine, games, depth, clock):
                 continue
             times.append(max(elapsed, 1e-4))
             depths.append(int(reports[-1][reports[-1].index("depth") + 1]))
-    return times, depths
+            counted = [report for report in reports if "nodes" in report]
+            nodes.append(max(int(counted[-1][counted[-1].index("nodes") + 1]), 1) if counted else 1)
+    return times, depths, nodes
 
 
 def main():
@@ -82,17 +87,18 @@ def main():
     what = f"clock {clock[0]}+{clock[1]} ms" if clock else f"go depth {args.depth}"
     print(f"{len(games)} games, {what}, Hash {args.hash}")
     print(f"{'engine':>10} {'thr':>4} {'moves':>6} {'geo ms':>8} {'x':>6} {'mean ms':>8} {'x':>6} "
-          f"{'depth':>6} {'+':>6}")
+          f"{'depth':>6} {'+':>6} {'geo nodes':>10} {'nps':>10}")
     for name, path in engines:
         first = None
         for count in threads:
             engine = Engine(path, count, args.hash)
-            times, depths = replay(engine, games, args.depth, clock)
+            times, depths, nodes = replay(engine, games, args.depth, clock)
             engine.close()
             row = (statistics.geometric_mean(times) * 1000, statistics.mean(times) * 1000, statistics.mean(depths))
             first = first or row
             print(f"{name:>10} {count:>4} {len(times):>6} {row[0]:>8.1f} {first[0] / row[0]:>6.2f} {row[1]:>8.1f} "
-                  f"{first[1] / row[1]:>6.2f} {row[2]:>6.2f} {row[2] - first[2]:>+6.2f}", flush=True)
+                  f"{first[1] / row[1]:>6.2f} {row[2]:>6.2f} {row[2] - first[2]:>+6.2f} "
+                  f"{statistics.geometric_mean(nodes):>10.0f} {sum(nodes) / sum(times):>10.0f}", flush=True)
 
 
 if __name__ == "__main__":
